@@ -64,11 +64,11 @@ inline constexpr double kCountLimit = 0x1p53;
 struct RunOutcome {
   enum class Status {
     Completed,
-    Cancelled,           // the monitor asked to stop; what was drawn stays
-    UnreadableEntry,     // `entry` failed both conversions; the surface is untouched
-    CountTooLarge,       // N >= 2^53; the surface is untouched
-    CountBeyondSingle,   // |N| beyond single precision; the surface is untouched
-    ZeroCount,           // N is 0 in single precision and the surface refused it as a width
+    Cancelled,          // the monitor asked to stop; what was drawn stays
+    UnreadableEntry,    // `entry` failed both conversions; the surface is untouched
+    CountTooLarge,      // N >= 2^53; the surface is untouched
+    CountBeyondSingle,  // |N| beyond single precision; the surface is untouched
+    ZeroCount,          // N is 0 in single precision and the surface refused it as a width
   };
   Status status = Status::Completed;
   Entry entry = Entry::N;  // the entry at fault, N for the count failures

@@ -9,7 +9,9 @@ namespace calc {
 
 namespace {
 
-constexpr bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+constexpr bool IsDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
 
 // Exponents are clamped far beyond the double range, so that a long run of exponent digits
 // cannot overflow the counter while still deciding the number's magnitude rightly.

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QString>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "calc/CalculationRun.h"
+
+namespace {
+
+using calc::Colour;
+using calc::Entry;
+using calc::RunOutcome;
+using Status = RunOutcome::Status;
+
+// The window as the run sees it: five entry texts and the fractional-view option.
+struct FakeWindow {
+  std::array<QString, 5> texts{QStringLiteral("10"), QStringLiteral("0,6"), QStringLiteral("0,6"),
+                               QStringLiteral("0,7"), QStringLiteral("0,3")};
+  bool fractional = false;
+
+  QString EntryText(Entry e) const { return texts[static_cast<int>(e)]; }
+  bool FractionalView() const { return fractional; }
+  QLocale Locale() const { return QLocale(QLocale::Russian, QLocale::Russia); }
+
+  FakeWindow& Set(Entry e, const char* text) {
+    texts[static_cast<int>(e)] = QString::fromUtf8(text);
+    return *this;
+  }
+};
+
+struct Segment {
+  float x1, y1, x2, y2;
+  Colour colour;
+};
+
+// A plot surface that records what it is asked to do, refusing a width of 0 as the real one does.
+struct RecordingSurface {
+  std::vector<float> widths;
+  int clears = 0;
+  int refreshes = 0;
+  std::vector<Segment> lines;
+
+  bool SetWidth(float w) {
+    if (w == 0) return false;
+    widths.push_back(w);
+    return true;
+  }
+  void Clear() { ++clears; }
+  void Refresh() { ++refreshes; }
+  void Line(float x1, float y1, float x2, float y2, Colour c) {
+    lines.push_back({x1, y1, x2, y2, c});
+  }
+
+  std::vector<Segment> Trace(Colour colour) const {
+    std::vector<Segment> trace;
+    for (const Segment& s : lines) {
+      if (s.colour == colour) trace.push_back(s);
+    }
+    return trace;
+  }
+  bool Untouched() const {
+    return widths.empty() && clears == 0 && refreshes == 0 && lines.empty();
+  }
+};
+
+// The plotted values of a trace at x = 0, 1, 2, ..., checking that its segments join up.
+std::vector<float> PlottedValues(const std::vector<Segment>& trace) {
+  std::vector<float> values;
+  for (const Segment& s : trace) {
+    if (values.empty()) values.push_back(s.y1);
+    EXPECT_EQ(s.x2, s.x1 + 1);
+    EXPECT_EQ(s.y1, values.back());
+    values.push_back(s.y2);
+  }
+  return values;
+}
+
+TEST(CalculationRun, DefaultsDrawTheAxisAndNineSegmentsOfEachTrace) {
+  RecordingSurface surface;
+  EXPECT_EQ(calc::Calculate(FakeWindow{}, surface), RunOutcome{});
+
+  EXPECT_EQ(surface.widths, std::vector<float>{10});
+  EXPECT_EQ(surface.clears, 1);
+  EXPECT_EQ(surface.refreshes, 1);
+  ASSERT_FALSE(surface.lines.empty());
+  const Segment axis = surface.lines.front();
+  EXPECT_EQ(axis.colour, calc::kAxisColour);
+  EXPECT_EQ((std::array{axis.x1, axis.y1, axis.x2, axis.y2}), (std::array{0.f, 0.f, 10.f, 0.f}));
+
+  const auto first = surface.Trace(calc::kFirstTraceColour);
+  const auto second = surface.Trace(calc::kSecondTraceColour);
+  ASSERT_EQ(first.size(), 9u);
+  ASSERT_EQ(second.size(), 9u);
+  EXPECT_EQ(first.back().x2, 9);
+  const std::vector<float> x1 = PlottedValues(first);
+  const std::vector<float> x2 = PlottedValues(second);
+  EXPECT_EQ(x1[0], 0.6f);
+  EXPECT_EQ(x2[0], 0.6f);
+  EXPECT_EQ(x1[9], static_cast<float>(0x1.cbdb3cfeefb81p+83));
+  EXPECT_EQ(x2[9], static_cast<float>(0x1.08779de258137p+83));
+  // Within an iteration the second trace is drawn after the first, covering it where they meet.
+  for (std::size_t i = 2; i < surface.lines.size(); i += 2) {
+    EXPECT_EQ(surface.lines[i - 1].colour, calc::kFirstTraceColour);
+    EXPECT_EQ(surface.lines[i].colour, calc::kSecondTraceColour);
+  }
+}
+
+TEST(CalculationRun, FractionalViewPlotsTheFractionalParts) {
+  FakeWindow window;
+  window.fractional = true;
+  RecordingSurface surface;
+  calc::Calculate(window, surface);
+
+  const std::vector<float> x1 = PlottedValues(surface.Trace(calc::kFirstTraceColour));
+  const std::vector<double> expected = {0.6,      0.7,      0.1496,   0.736396, 0.156385, 0.736404,
+                                        0.693645, 0.925399, 0.592285, 0,        0};
+  ASSERT_EQ(x1.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(x1[i], expected[i], 1e-6) << i;
+  const std::vector<float> x2 = PlottedValues(surface.Trace(calc::kSecondTraceColour));
+  ASSERT_EQ(x2.size(), 11u);
+  for (float v : x2) {
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 1);
+  }
+}
+
+TEST(CalculationRun, OrbitsAsPlotted) {
+  struct Case {
+    const char* name;
+    const char *n, *x1, *x2, *q1, *q2;
+    bool fractional;
+    std::vector<float> first, second;
+  };
+  const Case cases[] = {
+      {"period-2 orbit from 0 with c = -1",
+       "6",
+       "0",
+       "0",
+       "-1",
+       "0",
+       false,
+       {0, -1, 0, -1, 0, -1, 0},
+       {0, 0, 0, 0, 0, 0, 0}},
+      // The first update overflows, so X1 keeps NextX1's initial 0; the segment from 1e200 is
+      // beyond single precision and is not drawn.
+      {"overflow in the first iteration continues from 0",
+       "3",
+       "1e200",
+       "0",
+       "0",
+       "0",
+       false,
+       {0, 0, 0},
+       {0, 0, 0, 0}},
+      {"tiny negative value plots as 1", "1", "-1e-200", "0", "0", "0", true, {1, 0}, {0, 0}},
+      {"value of magnitude 2^52 or more plots as 0",
+       "1",
+       "-4503599627370497",
+       "0",
+       "0",
+       "0",
+       true,
+       {0, 0},
+       {0, 0}},
+      {"decimal point in a comma locale",
+       "2",
+       "0.5",
+       "0",
+       "0.25",
+       "0",
+       false,
+       {0.5f, 0.5f, 0.5f},
+       {0, 0, 0}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    FakeWindow window;
+    window.Set(Entry::N, test.n).Set(Entry::X1, test.x1).Set(Entry::X2, test.x2);
+    window.Set(Entry::Q1, test.q1).Set(Entry::Q2, test.q2).fractional = test.fractional;
+    RecordingSurface surface;
+    EXPECT_EQ(calc::Calculate(window, surface), RunOutcome{});
+    EXPECT_EQ(PlottedValues(surface.Trace(calc::kFirstTraceColour)), test.first);
+    EXPECT_EQ(PlottedValues(surface.Trace(calc::kSecondTraceColour)), test.second);
+  }
+}
+
+TEST(CalculationRun, CountSetsTheWidthAndTheNumberOfIterations) {
+  struct Case {
+    const char* count;
+    float width;
+    std::size_t iterations;
+  };
+  const Case cases[] = {{"10,5", 10.5f, 10}, {"0,5", 0.5f, 0}, {"-3", -3.f, 0}, {"1", 1.f, 1}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.count);
+    RecordingSurface surface;
+    FakeWindow window;
+    window.Set(Entry::N, test.count).Set(Entry::X1, "0").Set(Entry::X2, "0");
+    window.Set(Entry::Q1, "-1").Set(Entry::Q2, "0");
+    EXPECT_EQ(calc::Calculate(window, surface), RunOutcome{});
+    EXPECT_EQ(surface.widths, std::vector<float>{test.width});
+    ASSERT_EQ(surface.lines.size(), 1 + 2 * test.iterations);
+    EXPECT_EQ(surface.lines[0].x2, test.width);  // the axis spans the area
+    if (test.iterations > 0) {
+      EXPECT_EQ(surface.lines.back().x2, float(test.iterations));
+    }
+  }
+}
+
+TEST(CalculationRun, PreparationFailureStopsAtItsStepWithTheSurfaceUntouched) {
+  struct Case {
+    const char* name;
+    Entry entry;
+    const char* text;
+    RunOutcome outcome;
+  };
+  const Case cases[] = {
+      {"unreadable count", Entry::N, "1e400", {Status::UnreadableEntry, Entry::N}},
+      {"unreadable starting point", Entry::X2, "-1e999", {Status::UnreadableEntry, Entry::X2}},
+      {"unreadable parameter", Entry::Q2, "9e9999", {Status::UnreadableEntry, Entry::Q2}},
+      {"zero count", Entry::N, "0", {Status::ZeroCount, Entry::N}},
+      {"empty count", Entry::N, "", {Status::ZeroCount, Entry::N}},
+      {"count zero in single precision", Entry::N, "1e-50", {Status::ZeroCount, Entry::N}},
+      {"count 2^53", Entry::N, "9007199254740992", {Status::CountTooLarge, Entry::N}},
+      {"count 1e39", Entry::N, "1e39", {Status::CountTooLarge, Entry::N}},
+      {"count beyond single precision", Entry::N, "-1e39", {Status::CountBeyondSingle, Entry::N}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RecordingSurface surface;
+    EXPECT_EQ(calc::Calculate(FakeWindow{}.Set(test.entry, test.text), surface), test.outcome);
+    EXPECT_TRUE(surface.Untouched());
+  }
+}
+
+TEST(CalculationRun, UnreadableEntriesAreReportedInReadingOrder) {
+  FakeWindow window;
+  window.Set(Entry::Q1, "1e400").Set(Entry::X2, "1e400");
+  RecordingSurface surface;
+  EXPECT_EQ(calc::Calculate(window, surface), (RunOutcome{Status::UnreadableEntry, Entry::X2}));
+}
+
+TEST(CalculationRun, MonitorCanCancelKeepingWhatIsDrawn) {
+  struct CancelAtFirstCheck {
+    double askedAt = 0;
+    bool Continue(double i, double) {
+      askedAt = i;
+      return false;
+    }
+  } monitor;
+  FakeWindow window;
+  window.Set(Entry::N, "1000000").Set(Entry::X1, "0").Set(Entry::X2, "0").Set(Entry::Q1, "-1,9");
+  window.Set(Entry::Q2, "0");
+  RecordingSurface surface;
+  EXPECT_EQ(calc::Calculate(window, surface, monitor), (RunOutcome{Status::Cancelled, Entry::N}));
+  EXPECT_EQ(monitor.askedAt, double(calc::kCheckInterval));
+  EXPECT_EQ(surface.lines.size(), 1 + 2 * std::size_t(calc::kCheckInterval));
+}
+
+// Independently computed orbits, as exact doubles. A step contracted into a fused multiply-add or
+// evaluated in another order rounds differently and fails these.
+TEST(OrbitArithmetic, DefaultsFollowTheExactOrbitAndFreezeAfterOverflow) {
+  const std::array<std::array<double, 2>, 12> expected = {{
+      {0x1.6666666666666p-1, 0x1.051eb851eb852p+0},
+      {0x1.32617c1bda510p-3, 0x1.ba5e353f7ced9p+0},
+      {-0x1.21bdc547f333cp+1, 0x1.a250218083480p-1},
+      {0x1.4a02347e5a15dp+2, -0x1.b30c26f1a516ap+1},
+      {0x1.f7909ea52e914p+3, -0x1.16024e5a1870ap+5},
+      {-0x1.dfa736a46431fp+9, -0x1.115a9790c05b7p+10},
+      {-0x1.0cd604c645355p+18, 0x1.0015896b1491dp+21},
+      {-0x1.f783a2e4a3b43p+41, -0x1.0ceca2a3a4c82p+40},
+      {0x1.cbdb3cfeefb81p+83, 0x1.08779de258137p+83},
+      {0x1.146a7d7a4d6fap+167, 0x1.db10f56c4be1cp+167},
+      {-0x1.23911281ce542p+335, 0x1.0079f33c4f227p+336},
+      {-0x1.5bdeaffc5f0bcp+671, -0x1.241bf71af2613p+672},
+  }};
+  double x1 = 0.6, x2 = 0.6, next1 = 0, next2 = 0;
+  for (int i = 1; i <= 20; ++i) {
+    calc::NextPoint(x1, x2, 0.7, 0.3, next1, next2);
+    x1 = next1;
+    x2 = next2;
+    const auto& point = expected[std::min(i, 12) - 1];
+    EXPECT_EQ(x1, point[0]) << "iteration " << i;
+    EXPECT_EQ(x2, point[1]) << "iteration " << i;
+  }
+}
+
+TEST(OrbitArithmetic, MillionIterationsLandExactly) {
+  struct Case {
+    double q1, q2;
+    double x1, x2;
+  };
+  const Case cases[] = {
+      {-0.12, 0.75, -0x1.ec087c728f47ap-4, 0x1.7ffb67498086ap-1},
+      {-1.9, 0, -0x1.f23f88db79a80p-7, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.q1);
+    double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
+    for (int i = 0; i < 1'000'000; ++i) {
+      calc::NextPoint(x1, x2, test.q1, test.q2, next1, next2);
+      x1 = next1;
+      x2 = next2;
+    }
+    EXPECT_EQ(x1, test.x1);
+    EXPECT_EQ(x2, test.x2);
+  }
+}
+
+}  // namespace
