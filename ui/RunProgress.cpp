@@ -1,0 +1,49 @@
+#include "ui/RunProgress.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QWidget>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+// The progress bar counts in thousandths of the run, since a count can exceed an int.
+constexpr int kSteps = 1000;
+
+}  // namespace
+
+RunProgress::RunProgress(QWidget* window, QWidget* plot, QString caption)
+    : window_(window), plot_(plot), caption_(std::move(caption)) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  clock_.start();
+}
+
+RunProgress::~RunProgress() {
+  delete dialog_.data();
+  QApplication::restoreOverrideCursor();
+}
+
+bool RunProgress::Continue(double i, double n) {
+  const qint64 now = clock_.elapsed();
+  if (now < kShowAfterMs || now - answeredAt_ < kAnswerEveryMs) return true;
+  answeredAt_ = now;
+  if (!dialog_) {
+    dialog_ = new QProgressDialog(QStringLiteral("Вычисление…"), QStringLiteral("Отмена"), 0,
+                                  kSteps, window_);
+    dialog_->setObjectName(QStringLiteral("progressDialog"));
+    dialog_->setWindowTitle(caption_);
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->show();
+  }
+  dialog_->setValue(static_cast<int>(i / n * kSteps));
+  plot_->update();
+  QApplication::processEvents();
+  return dialog_ && !dialog_->wasCanceled();
+}
+
+}  // namespace ui

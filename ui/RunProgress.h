@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// Watches a calculation run for the window. A run that lasts longer than kShowAfterMs gets a
+// window-modal progress dialog whose «Отмена», Escape or close box ends the run; while it shows,
+// events are processed now and then so that the dialog answers and the plot shows as it grows,
+// and the modal dialog keeps the window itself from taking input. The run asks Continue every
+// few thousand iterations; reading a clock that seldom costs the loop nothing measurable.
+class RunProgress {
+ public:
+  // `window` is blocked while the dialog shows; `plot` is repainted as the run goes on.
+  RunProgress(QWidget* window, QWidget* plot, QString caption);
+  ~RunProgress();
+
+  RunProgress(const RunProgress&) = delete;
+  RunProgress& operator=(const RunProgress&) = delete;
+
+  bool Continue(double i, double n);
+
+  // How long a run may take before it shows its progress, and how often it then answers.
+  static constexpr qint64 kShowAfterMs = 500;
+  static constexpr qint64 kAnswerEveryMs = 30;
+
+ private:
+  QWidget* window_;
+  QWidget* plot_;
+  QString caption_;
+  QElapsedTimer clock_;
+  qint64 answeredAt_ = 0;
+  QPointer<QProgressDialog> dialog_;
+};
+
+}  // namespace ui
