@@ -1,5 +1,215 @@
 #include "ui/frmMandelbrot.h"
 
-frmMandelbrot::frmMandelbrot(QWidget* parent) : QDialog(parent) {
+#include <QCheckBox>
+#include <QFont>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRect>
+
+#include "ui/PlotArea.h"
+
+namespace {
+
+// Twips in one logical pixel: the window is laid out for 96 dots per inch.
+constexpr int kTwipsPerPixel = 15;
+
+struct TwipRect {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// The client area, in twips.
+constexpr TwipRect kClientArea{0, 0, 4455, 4575};
+
+// The place of each control within the client area, in twips, by its object name.
+struct Place {
+  const char* name;
+  TwipRect rect;
+};
+constexpr Place kPlaces[] = {
+    {"Label1", {120, 240, 1815, 255}},   {"txtX1", {2040, 195, 1095, 285}},
+    {"txtX2", {3240, 195, 1095, 285}},   {"Label2", {120, 600, 1815, 255}},
+    {"txtQ1", {2040, 555, 1095, 285}},   {"txtQ2", {3240, 555, 1095, 285}},
+    {"Label3", {120, 960, 1815, 255}},   {"txtN", {2040, 915, 1095, 285}},
+    {"cmdCalc", {3240, 915, 1095, 300}}, {"pctGraph", {120, 1440, 4215, 2655}},
+    {"chkView", {120, 4200, 4215, 255}},
+};
+
+constexpr bool WholePixels(const TwipRect& r) {
+  return r.left % kTwipsPerPixel == 0 && r.top % kTwipsPerPixel == 0 &&
+         r.width % kTwipsPerPixel == 0 && r.height % kTwipsPerPixel == 0;
+}
+constexpr bool AllWholePixels() {
+  for (const Place& place : kPlaces)
+    if (!WholePixels(place.rect)) return false;
+  return WholePixels(kClientArea);
+}
+static_assert(AllWholePixels(), "every place converts to whole pixels");
+
+QRect FromTwips(const TwipRect& r) {
+  return QRect(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
+               r.height / kTwipsPerPixel);
+}
+
+// The plot area's user coordinates at start; each run replaces the width alone.
+constexpr ui::UserCoordinates kGraphCoordinates{0, 1, 415.5, -2544.118};
+
+// The font of every control: at this size each text fits its control whole.
+constexpr const char* kFontFamily = "DejaVu Sans";
+constexpr int kFontPixelSize = 10;
+
+// An entry's text as quoted in a message: long texts are cut, so the message stays readable.
+QString Quoted(const QString& text) {
+  constexpr qsizetype kShownLength = 40;
+  if (text.size() <= kShownLength) return text;
+  qsizetype shown = kShownLength;
+  if (text.at(shown - 1).isHighSurrogate()) --shown;
+  return text.first(shown) + QChar(0x2026);
+}
+
+}  // namespace
+
+frmMandelbrot::frmMandelbrot(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      Label1(new QLabel(tr("Начальное значение"), this)),
+      txtX1(new QLineEdit(QStringLiteral("0,6"), this)),
+      txtX2(new QLineEdit(QStringLiteral("0,6"), this)),
+      Label2(new QLabel(tr("Параметр"), this)),
+      txtQ1(new QLineEdit(QStringLiteral("0,7"), this)),
+      txtQ2(new QLineEdit(QStringLiteral("0,3"), this)),
+      Label3(new QLabel(tr("Количество итераций"), this)),
+      txtN(new QLineEdit(QStringLiteral("10"), this)),
+      cmdCalc(new QPushButton(tr("Вычислить"), this)),
+      pctGraph(new ui::PlotArea(this)),
+      chkView(new QCheckBox(tr("Отображать только дробную часть"), this)) {
   setObjectName(QStringLiteral("frmMandelbrot"));
+  setWindowTitle(tr("Модель Б.Мандельброта"));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/mandelbrot-model.xpm")));
+  QFont font(QString::fromLatin1(kFontFamily));
+  font.setPixelSize(kFontPixelSize);
+  setFont(font);
+  setFixedSize(FromTwips(kClientArea).size());
+
+  Label1->setObjectName(QStringLiteral("Label1"));
+  txtX1->setObjectName(QStringLiteral("txtX1"));
+  txtX2->setObjectName(QStringLiteral("txtX2"));
+  Label2->setObjectName(QStringLiteral("Label2"));
+  txtQ1->setObjectName(QStringLiteral("txtQ1"));
+  txtQ2->setObjectName(QStringLiteral("txtQ2"));
+  Label3->setObjectName(QStringLiteral("Label3"));
+  txtN->setObjectName(QStringLiteral("txtN"));
+  cmdCalc->setObjectName(QStringLiteral("cmdCalc"));
+  pctGraph->setObjectName(QStringLiteral("pctGraph"));
+  chkView->setObjectName(QStringLiteral("chkView"));
+  for (const Place& place : kPlaces)
+    findChild<QWidget*>(QString::fromLatin1(place.name))->setGeometry(FromTwips(place.rect));
+
+  txtX1->setAccessibleName(tr("Начальное значение, действительная часть"));
+  txtX2->setAccessibleName(tr("Начальное значение, мнимая часть"));
+  txtQ1->setAccessibleName(tr("Параметр, действительная часть"));
+  txtQ2->setAccessibleName(tr("Параметр, мнимая часть"));
+  txtN->setAccessibleName(tr("Количество итераций"));
+  pctGraph->setAccessibleName(tr("График компонент орбиты по номеру итерации"));
+
+  pctGraph->SetCoordinates(kGraphCoordinates);
+  pctGraph->setFocusPolicy(Qt::NoFocus);
+  cmdCalc->setDefault(true);
+
+  // The second parameter field comes before the first.
+  setTabOrder(txtX1, txtX2);
+  setTabOrder(txtX2, txtQ2);
+  setTabOrder(txtQ2, txtQ1);
+  setTabOrder(txtQ1, txtN);
+  setTabOrder(txtN, cmdCalc);
+  setTabOrder(cmdCalc, chkView);
+  setTabOrder(chkView, txtX1);
+  txtX1->setFocus(Qt::OtherFocusReason);
+
+  connect(chkView, &QCheckBox::toggled, this, [this](bool on) { fractionalView_ = on; });
+  connect(cmdCalc, &QPushButton::clicked, this, &frmMandelbrot::cmdCalc_Click);
+}
+
+QString frmMandelbrot::EntryText(calc::Entry e) const {
+  return Field(e)->text();
+}
+
+QLineEdit* frmMandelbrot::Field(calc::Entry e) const {
+  switch (e) {
+    case calc::Entry::N:
+      return txtN;
+    case calc::Entry::X1:
+      return txtX1;
+    case calc::Entry::X2:
+      return txtX2;
+    case calc::Entry::Q1:
+      return txtQ1;
+    case calc::Entry::Q2:
+      return txtQ2;
+  }
+  return txtN;
+}
+
+void frmMandelbrot::keyPressEvent(QKeyEvent* event) {
+  // A plain dialog closes on Escape; this window closes by its close box only.
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void frmMandelbrot::showEvent(QShowEvent* event) {
+  // A dialog would centre itself; the program's window is placed by the system, like any main
+  // window.
+  QWidget::showEvent(event);
+}
+
+void frmMandelbrot::cmdCalc_Click() {
+  const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph);
+  // The run refreshes the area only before it draws; this shows what it drew.
+  pctGraph->update();
+  ReportFailure(outcome);
+}
+
+void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
+  using Status = calc::RunOutcome::Status;
+  QString text;
+  switch (outcome.status) {
+    case Status::Completed:
+    case Status::Cancelled:
+      return;
+    case Status::UnreadableEntry:
+      text = tr("Не удалось прочитать число «%1»: оно выходит за пределы допустимого диапазона.")
+                 .arg(Quoted(EntryText(outcome.entry)));
+      break;
+    case Status::ZeroCount:
+      text = tr("Количество итераций должно быть числом, отличным от нуля.");
+      break;
+    case Status::CountTooLarge:
+      text = tr("Слишком большое количество итераций: допускается не более 9 007 199 254 740 991.");
+      break;
+    case Status::CountBeyondSingle:
+      text = tr("Количество итераций выходит за пределы допустимого диапазона.");
+      break;
+  }
+  // Focus goes back to the entry at fault once the message is dismissed.
+  QLineEdit* field = Field(outcome.entry);
+  field->setFocus(Qt::OtherFocusReason);
+  field->selectAll();
+
+  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("msgRunFailure"));
+  // The quoted entry is the user's text, never markup.
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  box->open();
 }

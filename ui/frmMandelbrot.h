@@ -1,10 +1,56 @@
 #pragma once
 
 #include <QDialog>
+#include <QLocale>
+#include <QString>
 
+#include "calc/CalculationRun.h"
+
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QShowEvent;
+class QPushButton;
+
+namespace ui {
+class PlotArea;
+}
+
+// The program's window: the starting point, the parameter and the count above the plot area,
+// the fractional-part option below it. A dialog, so that Enter clicks the default button
+// cmdCalc from any entry. It is also the run's view of the entries and the option.
 class frmMandelbrot : public QDialog {
   Q_OBJECT
 
  public:
   explicit frmMandelbrot(QWidget* parent = nullptr);
+
+  QString EntryText(calc::Entry e) const;
+  bool FractionalView() const { return fractionalView_; }
+  QLocale Locale() const { return QLocale(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void cmdCalc_Click();
+  void ReportFailure(const calc::RunOutcome& outcome);
+  QLineEdit* Field(calc::Entry e) const;
+
+  QLabel* Label1;
+  QLineEdit* txtX1;
+  QLineEdit* txtX2;
+  QLabel* Label2;
+  QLineEdit* txtQ1;
+  QLineEdit* txtQ2;
+  QLabel* Label3;
+  QLineEdit* txtN;
+  QPushButton* cmdCalc;
+  ui::PlotArea* pctGraph;
+  QCheckBox* chkView;
+
+  // The state of chkView, kept here because the run asks for it at every plotted value.
+  bool fractionalView_ = false;
 };

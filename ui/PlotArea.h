@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFrame>
+
+#include "calc/Colour.h"
+#include "ui/PlotImage.h"
+
+namespace ui {
+
+// The plot area of the window: a sunken frame whose inner area shows a PlotImage. It is the
+// surface a calculation run draws on; the drawing stays in the image, so the area shows it
+// again whenever it is repainted, until the next run clears it.
+class PlotArea : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit PlotArea(QWidget* parent = nullptr);
+
+  void SetCoordinates(const UserCoordinates& coordinates) { image_.SetCoordinates(coordinates); }
+
+  // The plot surface operations of the run. They forward to the image inline, so that the two
+  // segments of every iteration stay inside the run's loop.
+  bool SetWidth(float width) { return image_.SetWidth(width); }
+  void Clear() {
+    if (ratio_ != devicePixelRatioF() || size_ != contentsRect().size()) Recreate();
+    image_.Clear();
+  }
+  void Refresh() { repaint(); }
+  void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
+    image_.Line(x1, y1, x2, y2, colour);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // A new, empty image of the inner area at the current device pixel ratio, with the same user
+  // coordinates.
+  void Recreate();
+
+  qreal ratio_;
+  QSize size_;
+  PlotImage image_;
+};
+
+}  // namespace ui
