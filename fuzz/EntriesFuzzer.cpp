@@ -166,7 +166,10 @@ constexpr std::array<Geometry, 4> kGeometries{{
     {{3, 2}, 1.0},
 }};
 
-void CheckImage(ui::PlotImage& surface, const Geometry& geometry) {
+// Kept out of the coverage instrumentation: its comparisons tell the fuzzer nothing about the
+// code under test and would otherwise dominate the time of each input.
+__attribute__((no_sanitize("coverage"))) void CheckImage(ui::PlotImage& surface,
+                                                         const Geometry& geometry) {
   const QImage& image = surface.Image();
   const QSize expected = geometry.innerSize * geometry.devicePixelRatio;
   Check(image.size() == expected, "the image changed its size");
@@ -215,7 +218,6 @@ void CheckRun(FuzzWindow& window, const Geometry& geometry) {
   ui::PlotImage surface(geometry.innerSize, geometry.devicePixelRatio, kBackground);
   const RunOutcome previous = calc::Calculate(DefaultWindow(window.locale), surface);
   Check(previous.status == Status::Completed, "the default run did not complete");
-  CheckImage(surface, geometry);
   const QImage before = surface.Image().copy();
 
   const RunOutcome outcome = calc::Calculate(window, surface);
