@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRect>
+#include <limits>
 
 #include "ui/PlotArea.h"
 
@@ -118,6 +119,11 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   txtQ2->setAccessibleName(tr("Параметр, мнимая часть"));
   txtN->setAccessibleName(tr("Количество итераций"));
   pctGraph->setAccessibleName(tr("График компонент орбиты по номеру итерации"));
+
+  // An entry holds any text the user pastes, not only the default 32767 characters; a message
+  // quotes only its beginning.
+  for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN})
+    field->setMaxLength(std::numeric_limits<int>::max());
 
   pctGraph->SetCoordinates(kGraphCoordinates);
   pctGraph->setFocusPolicy(Qt::NoFocus);

@@ -1,0 +1,454 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+#include "ui/PlotArea.h"
+#include "ui/frmMandelbrot.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Модель Б.Мандельброта");
+const QColor kAxis(170, 170, 170);
+const QColor kBlack(0, 0, 0);
+const QColor kDarkBlue(0, 0, 127);
+// Stands for the plot area's background, the palette's Base colour.
+const QColor kBackground;
+
+// A pixel of the inner area of the plot, at one logical pixel per device pixel.
+struct ExpectedPixel {
+  QPoint at;
+  QColor colour;
+  const char* what;
+};
+
+// What a run with the default entries leaves in the 277 x 173 inner area. With x spanning 0 to
+// 10 (27.7 pixels a unit) and y from 1 down to -2543.118 (0.068 pixels a unit), every value
+// between -13.7 and 1 lies in the top row. The pixels are chosen away from the ends of segments,
+// where only the rasteriser's rounding would decide.
+const ExpectedPixel kDefaultRun[] = {
+    {{265, 0}, kAxis, "axis beyond the last segment (x = 9.57)"},
+    {{265, 1}, kBackground, "nothing below the one-pixel axis"},
+    {{10, 0}, kDarkBlue, "second trace, 0.6 to 1.02, over the first"},
+    {{50, 0}, kBlack, "first trace, 0.7 to 0.1496, where the second lies above the area"},
+    {{90, 0}, kDarkBlue, "second trace, 0.817 to -3.399"},
+    {{50, 3}, kBackground, "background under the top row"},
+    {{152, 32}, kBlack, "first trace, 15.74 to -959.306, rows 31 to 33 of its column"},
+    {{152, 38}, kDarkBlue, "second trace, -34.75 to -1093.42, rows 37 to 40 of its column"},
+    {{166, 30}, kDarkBlue, "second trace rising from -1093.42 at x = 6 off the top"},
+    {{166, 120}, kBlack, "first trace falling from -959.306 at x = 6 off the bottom"},
+    {{100, 100}, kBackground, "background left of the steep segments"},
+    {{180, 60}, kBackground, "background between x = 6 and x = 7"},
+    {{193, 100}, kDarkBlue, "second trace crossing the whole height at x = 7"},
+    {{221, 150}, kDarkBlue, "second trace over the first, both crossing at x = 8"},
+    {{240, 100}, kBackground, "background past x = 9, where no trace is drawn"},
+};
+
+QString Describe(const QColor& c) {
+  return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+}  // namespace
+
+class frmMandelbrotTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void windowSettings();
+  void controls_data();
+  void controls();
+  void textsFitTheirControls_data();
+  void textsFitTheirControls();
+  void tabGoesRoundInFocusOrder();
+  void enterRunsTheCalculation_data();
+  void enterRunsTheCalculation();
+  void defaultRunDrawsAxisAndTraces();
+  void escapeLeavesTheWindowOpen();
+  void preparationFailureIsReported_data();
+  void preparationFailureIsReported();
+  void togglingTheOptionKeepsThePlot();
+
+ private:
+  template <class T>
+  T* Child(const char* name) const {
+    T* child = window_->findChild<T*>(QString::fromLatin1(name));
+    if (!child) qFatal("no control %s", name);
+    return child;
+  }
+  QImage Plot() const;
+  void RunWithEnter();
+  bool PlotIsBlank() const;
+  void VerifyDefaultRun(const QImage& plot) const;
+
+  std::unique_ptr<frmMandelbrot> window_;
+};
+
+void frmMandelbrotTest::initTestCase() {
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
+    QFAIL("the window's font DejaVu Sans is missing (package fonts-dejavu-core)");
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(10);
+  QApplication::setFont(font);
+}
+
+void frmMandelbrotTest::init() {
+  window_ = std::make_unique<frmMandelbrot>();
+  window_->show();
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void frmMandelbrotTest::cleanup() {
+  window_.reset();
+}
+
+// What the screen shows of the inner area once the events pending after a handler are handled.
+QImage frmMandelbrotTest::Plot() const {
+  QCoreApplication::processEvents();
+  auto* plot = Child<ui::PlotArea>("pctGraph");
+  const QRect inner(plot->mapTo(window_.get(), plot->contentsRect().topLeft()),
+                    plot->contentsRect().size());
+  return window_->screen()
+      ->grabWindow(window_->winId(), inner.x(), inner.y(), inner.width(), inner.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+void frmMandelbrotTest::RunWithEnter() {
+  QTest::keyClick(Child<QLineEdit>("txtN"), Qt::Key_Return);
+}
+
+bool frmMandelbrotTest::PlotIsBlank() const {
+  const QImage plot = Plot();
+  const QRgb background = window_->palette().color(QPalette::Base).rgb();
+  for (int y = 0; y < plot.height(); ++y)
+    for (int x = 0; x < plot.width(); ++x)
+      if (plot.pixel(x, y) != background) return false;
+  return true;
+}
+
+void frmMandelbrotTest::VerifyDefaultRun(const QImage& plot) const {
+  QCOMPARE(plot.size(), QSize(277, 173));
+  const QColor background = window_->palette().color(QPalette::Base);
+  for (const ExpectedPixel& expected : kDefaultRun) {
+    const QColor actual = plot.pixelColor(expected.at);
+    const QColor colour = expected.colour.isValid() ? expected.colour : background;
+    QVERIFY2(actual == colour, qPrintable(QStringLiteral("%1 at (%2, %3): %4, expected %5")
+                                              .arg(QString::fromUtf8(expected.what))
+                                              .arg(expected.at.x())
+                                              .arg(expected.at.y())
+                                              .arg(Describe(actual), Describe(colour))));
+  }
+}
+
+void frmMandelbrotTest::windowSettings() {
+  QCOMPARE(window_->windowTitle(), kCaption);
+  QCOMPARE(window_->size(), QSize(297, 305));
+  QCOMPARE(window_->minimumSize(), window_->maximumSize());
+
+  const Qt::WindowFlags flags = window_->windowFlags();
+  QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                     Qt::WindowContextHelpButtonHint)));
+  QVERIFY(window_->windowIcon().availableSizes().contains(QSize(32, 32)));
+
+  QCOMPARE(window_->focusWidget(), Child<QLineEdit>("txtX1"));
+  QVERIFY(Child<QPushButton>("cmdCalc")->isDefault());
+  QVERIFY(!Child<QCheckBox>("chkView")->isChecked());
+  QCOMPARE(Child<ui::PlotArea>("pctGraph")->contentsRect().size(), QSize(277, 173));
+  QVERIFY2(PlotIsBlank(), "no axis before the first run");
+}
+
+void frmMandelbrotTest::controls_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<QByteArray>("kind");
+  QTest::addColumn<QRect>("place");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("accessibleName");
+
+  // Places at 15 twips a pixel.
+  QTest::newRow("starting point label")
+      << QByteArray("Label1") << QByteArray("QLabel") << QRect(8, 16, 121, 17)
+      << QStringLiteral("Начальное значение") << QString();
+  QTest::newRow("starting point, real part")
+      << QByteArray("txtX1") << QByteArray("QLineEdit") << QRect(136, 13, 73, 19)
+      << QStringLiteral("0,6") << QStringLiteral("Начальное значение, действительная часть");
+  QTest::newRow("starting point, imaginary part")
+      << QByteArray("txtX2") << QByteArray("QLineEdit") << QRect(216, 13, 73, 19)
+      << QStringLiteral("0,6") << QStringLiteral("Начальное значение, мнимая часть");
+  QTest::newRow("parameter label")
+      << QByteArray("Label2") << QByteArray("QLabel") << QRect(8, 40, 121, 17)
+      << QStringLiteral("Параметр") << QString();
+  QTest::newRow("parameter, real part")
+      << QByteArray("txtQ1") << QByteArray("QLineEdit") << QRect(136, 37, 73, 19)
+      << QStringLiteral("0,7") << QStringLiteral("Параметр, действительная часть");
+  QTest::newRow("parameter, imaginary part")
+      << QByteArray("txtQ2") << QByteArray("QLineEdit") << QRect(216, 37, 73, 19)
+      << QStringLiteral("0,3") << QStringLiteral("Параметр, мнимая часть");
+  QTest::newRow("count label") << QByteArray("Label3") << QByteArray("QLabel")
+                               << QRect(8, 64, 121, 17) << QStringLiteral("Количество итераций")
+                               << QString();
+  QTest::newRow("count") << QByteArray("txtN") << QByteArray("QLineEdit") << QRect(136, 61, 73, 19)
+                         << QStringLiteral("10") << QStringLiteral("Количество итераций");
+  QTest::newRow("calculation button")
+      << QByteArray("cmdCalc") << QByteArray("QPushButton") << QRect(216, 61, 73, 20)
+      << QStringLiteral("Вычислить") << QString();
+  QTest::newRow("plot area") << QByteArray("pctGraph") << QByteArray("ui::PlotArea")
+                             << QRect(8, 96, 281, 177) << QString()
+                             << QStringLiteral("График компонент орбиты по номеру итерации");
+  QTest::newRow("fractional part option")
+      << QByteArray("chkView") << QByteArray("QCheckBox") << QRect(8, 280, 281, 17)
+      << QStringLiteral("Отображать только дробную часть") << QString();
+}
+
+void frmMandelbrotTest::controls() {
+  QFETCH(QByteArray, name);
+  QFETCH(QByteArray, kind);
+  QFETCH(QRect, place);
+  QFETCH(QString, text);
+  QFETCH(QString, accessibleName);
+
+  auto* control = Child<QWidget>(name.constData());
+  QVERIFY(control->inherits(kind.constData()));
+  QCOMPARE(control->parentWidget(), window_.get());
+  QCOMPARE(control->geometry(), place);
+  QCOMPARE(control->property("text").toString(), text);
+  if (!accessibleName.isEmpty()) QCOMPARE(control->accessibleName(), accessibleName);
+  if (kind == "QLabel") QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+}
+
+void frmMandelbrotTest::textsFitTheirControls_data() {
+  QTest::addColumn<QByteArray>("name");
+  for (const char* name : {"Label1", "Label2", "Label3", "txtX1", "txtX2", "txtQ1", "txtQ2", "txtN",
+                           "cmdCalc", "chkView"})
+    QTest::newRow(name) << QByteArray(name);
+}
+
+// Measures each text against the rectangle the style lays that kind of control's text in.
+void frmMandelbrotTest::textsFitTheirControls() {
+  QFETCH(QByteArray, name);
+  auto* control = Child<QWidget>(name.constData());
+  const QFontInfo info(control->font());
+  QCOMPARE(info.family(), QStringLiteral("DejaVu Sans"));
+  const QFontMetrics metrics(control->font());
+  QStyle* style = control->style();
+
+  QRect room;
+  QString text;
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    room = label->contentsRect();
+    text = label->text();
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.state |= QStyle::State_Sunken;
+    // The line edit keeps 2 pixels beside its text and 1 above and below it.
+    room = style->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+               .marginsRemoved(edit->textMargins())
+               .adjusted(2, 1, -2, -1);
+    text = edit->text();
+  } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (button->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    room = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    text = button->text();
+  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(check);
+    option.text = check->text();
+    room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
+    text = check->text();
+  }
+  QVERIFY(!text.isEmpty());
+  const QSize needed(metrics.horizontalAdvance(text), metrics.height());
+  QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+           qPrintable(QStringLiteral("«%1» needs %2 x %3, has %4 x %5")
+                          .arg(text)
+                          .arg(needed.width())
+                          .arg(needed.height())
+                          .arg(room.width())
+                          .arg(room.height())));
+}
+
+void frmMandelbrotTest::tabGoesRoundInFocusOrder() {
+  const QList<QByteArray> expected = {"txtX2",   "txtQ2",   "txtQ1", "txtN",
+                                      "cmdCalc", "chkView", "txtX1"};
+  QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("txtX1"));
+  QList<QByteArray> visited;
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName().toLatin1();
+  }
+  QCOMPARE(visited, expected);
+}
+
+void frmMandelbrotTest::enterRunsTheCalculation_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+  for (const char* name : {"txtX1", "txtX2", "txtQ2", "txtQ1", "txtN"})
+    QTest::addRow("Return in %s", name)
+        << QByteArray(name) << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+  QTest::newRow("keypad Enter in txtN")
+      << QByteArray("txtN") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+  QTest::newRow("Return on the option")
+      << QByteArray("chkView") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+}
+
+void frmMandelbrotTest::enterRunsTheCalculation() {
+  QFETCH(QByteArray, name);
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+
+  auto* control = Child<QWidget>(name.constData());
+  control->setFocus();
+  QVERIFY(PlotIsBlank());
+  QTest::keyClick(control, Qt::Key(key), modifiers);
+  VerifyDefaultRun(Plot());
+  QVERIFY(window_->isVisible());
+}
+
+void frmMandelbrotTest::defaultRunDrawsAxisAndTraces() {
+  QTest::mouseClick(Child<QPushButton>("cmdCalc"), Qt::LeftButton);
+  VerifyDefaultRun(Plot());
+
+  // The area keeps its drawing: painting the window again, as after being uncovered, shows it.
+  const QImage first = Plot();
+  window_->repaint();
+  QCOMPARE(Plot(), first);
+}
+
+void frmMandelbrotTest::escapeLeavesTheWindowOpen() {
+  QSignalSpy rejected(window_.get(), &QDialog::rejected);
+  QTest::keyClick(Child<QLineEdit>("txtX1"), Qt::Key_Escape);
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  QVERIFY(window_->isVisible());
+  QCOMPARE(rejected.count(), 0);
+
+  // The close box still closes it: the window system asks its window to close.
+  QVERIFY(window_->windowHandle()->close());
+  QVERIFY(!window_->isVisible());
+}
+
+void frmMandelbrotTest::preparationFailureIsReported_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("message");
+
+  const QString unreadable = QStringLiteral(
+      "Не удалось прочитать число «%1»: оно выходит за пределы допустимого "
+      "диапазона.");
+  const QString zero = QStringLiteral("Количество итераций должно быть числом, отличным от нуля.");
+
+  QTest::newRow("count beyond the double range")
+      << QByteArray("txtN") << QStringLiteral("1e999") << unreadable.arg("1e999");
+  QTest::newRow("starting point beyond the double range")
+      << QByteArray("txtX2") << QStringLiteral("-1e400") << unreadable.arg("-1e400");
+  const QString nines(100000, QLatin1Char('9'));
+  QTest::newRow("long unreadable text cut at 40 characters")
+      << QByteArray("txtQ1") << nines
+      << unreadable.arg(QString(40, QLatin1Char('9')) + QChar(0x2026));
+  const QString split =
+      QStringLiteral("1e999") + QString(34, QLatin1Char('x')) + QStringLiteral("😀 и далее");
+  QTest::newRow("cut before a character that would be split")
+      << QByteArray("txtQ2") << split
+      << unreadable.arg(QStringLiteral("1e999") + QString(34, QLatin1Char('x')) + QChar(0x2026));
+  QTest::newRow("zero count") << QByteArray("txtN") << QStringLiteral("0") << zero;
+  QTest::newRow("empty count reads as zero") << QByteArray("txtN") << QString() << zero;
+  QTest::newRow("count that is zero in single precision")
+      << QByteArray("txtN") << QStringLiteral("1e-50") << zero;
+  QTest::newRow("count from 2^53 on")
+      << QByteArray("txtN") << QStringLiteral("9007199254740992")
+      << QStringLiteral(
+             "Слишком большое количество итераций: допускается не более 9 007 199 254 740 991.");
+  QTest::newRow("negative count beyond single precision")
+      << QByteArray("txtN") << QStringLiteral("-1e39")
+      << QStringLiteral("Количество итераций выходит за пределы допустимого диапазона.");
+}
+
+void frmMandelbrotTest::preparationFailureIsReported() {
+  QFETCH(QByteArray, name);
+  QFETCH(QString, text);
+  QFETCH(QString, message);
+
+  // A plot from an earlier run, with the option on, which the failing run must leave alone.
+  auto* chkView = Child<QCheckBox>("chkView");
+  chkView->setChecked(true);
+  RunWithEnter();
+  chkView->setChecked(false);
+  const QImage earlier = Plot();
+  QVERIFY(!PlotIsBlank());
+
+  auto* field = Child<QLineEdit>(name.constData());
+  const QString original = field->text();
+  field->setText(text);
+  QTest::mouseClick(Child<QPushButton>("cmdCalc"), Qt::LeftButton);
+
+  QPointer<QMessageBox> box = window_->findChild<QMessageBox*>(QStringLiteral("msgRunFailure"));
+  QVERIFY(box);
+  QTRY_VERIFY(box->isVisible());
+  QCOMPARE(box->text(), message);
+  QCOMPARE(box->windowTitle(), kCaption);
+  QCOMPARE(box->icon(), QMessageBox::Warning);
+  QCOMPARE(Plot(), earlier);
+
+  QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  QTRY_VERIFY(!box);
+  QCOMPARE(window_->focusWidget(), field);
+  QCOMPARE(field->selectedText().size(), text.size());
+  QVERIFY(window_->isVisible());
+
+  // The program carries on: the next run, with the entry put right, draws as usual.
+  field->setText(original);
+  RunWithEnter();
+  QVERIFY(!window_->findChild<QMessageBox*>());
+  VerifyDefaultRun(Plot());
+}
+
+void frmMandelbrotTest::togglingTheOptionKeepsThePlot() {
+  RunWithEnter();
+  const QImage plain = Plot();
+  auto* chkView = Child<QCheckBox>("chkView");
+  chkView->setFocus();
+  QTest::keyClick(chkView, Qt::Key_Space);
+  QVERIFY(chkView->isChecked());
+  QCOMPARE(Plot(), plain);
+
+  // The next run plots fractional parts, all of them in the top row.
+  RunWithEnter();
+  const QImage fractional = Plot();
+  QVERIFY(fractional != plain);
+  const QColor background = window_->palette().color(QPalette::Base);
+  QCOMPARE(fractional.pixelColor(166, 120), background);
+  QCOMPARE(fractional.pixelColor(166, 30), background);
+}
+
+QTEST_MAIN(frmMandelbrotTest)
+#include "frmMandelbrotTest.moc"
