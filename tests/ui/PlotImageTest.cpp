@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QLocale>
+#include <QSize>
+#include <QString>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calc/CalculationRun.h"
+#include "calc/Colour.h"
+#include "ui/PlotImage.h"
+#include "ui/PlotRaster.h"
+
+namespace {
+
+using calc::Colour;
+using ui::PlotImage;
+using ui::UserCoordinates;
+
+const QColor kBackground(239, 239, 239);
+constexpr std::array<Colour, 3> kColours{calc::kAxisColour, calc::kFirstTraceColour,
+                                         calc::kSecondTraceColour};
+
+QRgb RgbOf(Colour c) {
+  return qRgb(c.r, c.g, c.b);
+}
+
+// The plain way to draw: every segment painted at once, in order, with the same rasteriser.
+class InOrderImage {
+ public:
+  InOrderImage(QSize innerSize, qreal devicePixelRatio, const UserCoordinates& coordinates)
+      : coordinates_(coordinates), image_(innerSize * devicePixelRatio, QImage::Format_RGB32) {
+    Clear();
+  }
+
+  bool SetWidth(float width) {
+    if (width == 0) return false;
+    coordinates_.width = width;
+    return true;
+  }
+  void Clear() { image_.fill(kBackground); }
+  void Refresh() {}
+  void Line(float x1, float y1, float x2, float y2, Colour colour) {
+    using ui::raster::ToDevice;
+    const double w = image_.width();
+    const double h = image_.height();
+    const UserCoordinates& u = coordinates_;
+    const QRgb rgb = RgbOf(colour);
+    ui::raster::RasteriseSegment(ToDevice(x1, u.left, u.width, w), ToDevice(y1, u.top, u.height, h),
+                                 ToDevice(x2, u.left, u.width, w), ToDevice(y2, u.top, u.height, h),
+                                 image_.width(), image_.height(),
+                                 [&](int column, ui::raster::RowRun rows) {
+                                   for (int row = rows.first; row <= rows.last; ++row) {
+                                     reinterpret_cast<QRgb*>(image_.scanLine(row))[column] = rgb;
+                                   }
+                                 });
+  }
+
+  const QImage& Image() const { return image_; }
+
+ private:
+  UserCoordinates coordinates_;
+  QImage image_;
+};
+
+// Where two images differ, for the failure message; empty when they are the same.
+std::string Differences(const QImage& actual, const QImage& expected) {
+  if (actual.size() != expected.size()) return "sizes differ";
+  if (actual == expected) return {};
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < actual.height(); ++y) {
+    for (int x = 0; x < actual.width(); ++x) {
+      const QRgb a = actual.pixel(x, y);
+      const QRgb e = expected.pixel(x, y);
+      if (a == e) continue;
+      if (count++ == 0) {
+        first = "first at column " + std::to_string(x) + ", row " + std::to_string(y) + ": " +
+                QString::number(a, 16).toStdString() + " instead of " +
+                QString::number(e, 16).toStdString();
+      }
+    }
+  }
+  return count == 0 ? std::string() : std::to_string(count) + " pixels differ, " + first;
+}
+
+// --- Exactness of the buffered drawing -------------------------------------------------------
+
+struct Segment {
+  float x1, y1, x2, y2;
+  Colour colour;
+  bool snapshotBefore;  // ask the buffered image for its picture before this segment
+};
+
+// Coordinates that stress the clipping: huge, tiny and non-finite values.
+float SpecialValue(std::mt19937_64& rng) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  static const float values[] = {
+      1e30f,  -1e30f, 3e38f, -3e38f, std::numeric_limits<float>::max(),      1e-30f, -1e-30f,
+      1e-45f, 0.0f,   kInf,  -kInf,  std::numeric_limits<float>::quiet_NaN()};
+  return values[std::uniform_int_distribution<int>(0, std::size(values) - 1)(rng)];
+}
+
+// A user coordinate at `fraction` of the area, or now and then a special value.
+float At(double fraction, double origin, double extent, std::mt19937_64& rng) {
+  if (std::bernoulli_distribution(0.03)(rng)) return SpecialValue(rng);
+  return static_cast<float>(origin + fraction * extent);
+}
+
+enum class Pattern {
+  Polyline,  // two traces advancing across the area, as a run draws them
+  Scatter,   // independent segments anywhere: steep, flat, backwards, far outside
+};
+
+std::vector<Segment> MakeSegments(Pattern pattern, int count, const UserCoordinates& u,
+                                  unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> around(-0.3, 1.3);
+  std::bernoulli_distribution snapshot(0.002);
+  std::vector<Segment> segments;
+  if (pattern == Pattern::Polyline) {
+    std::array<float, 2> last{At(0.5, u.top, u.height, rng), At(0.5, u.top, u.height, rng)};
+    std::bernoulli_distribution stay(0.3);
+    for (int i = 0; i < count; ++i) {
+      const float x1 = At(-0.05 + 1.1 * i / count, u.left, u.width, rng);
+      const float x2 = At(-0.05 + 1.1 * (i + 1) / count, u.left, u.width, rng);
+      for (int trace = 0; trace < 2; ++trace) {
+        const float y2 = stay(rng) ? last[trace] : At(around(rng), u.top, u.height, rng);
+        segments.push_back({x1, last[trace], x2, y2, kColours[1 + trace], snapshot(rng)});
+        last[trace] = y2;
+      }
+    }
+  } else {
+    std::uniform_int_distribution<int> shape(0, 3);
+    std::uniform_int_distribution<int> colour(0, 2);
+    for (int i = 0; i < count; ++i) {
+      const float x1 = At(around(rng), u.left, u.width, rng);
+      const float y1 = At(around(rng), u.top, u.height, rng);
+      float x2 = At(around(rng), u.left, u.width, rng);
+      float y2 = At(around(rng), u.top, u.height, rng);
+      switch (shape(rng)) {
+        case 0:  // vertical
+          x2 = x1;
+          break;
+        case 1:  // horizontal
+          y2 = y1;
+          break;
+        case 2:  // steep: within a fraction of a column
+          x2 = static_cast<float>(x1 + u.width * 1e-3 * around(rng));
+          break;
+        default:
+          break;
+      }
+      segments.push_back({x1, y1, x2, y2, kColours[colour(rng)], snapshot(rng)});
+    }
+  }
+  return segments;
+}
+
+struct Surface {
+  QSize innerSize;
+  qreal devicePixelRatio;
+  const char* name;
+};
+
+struct Coordinates {
+  UserCoordinates value;
+  const char* name;
+};
+
+struct ExactnessCase {
+  Surface surface;
+  Coordinates coordinates;
+  Pattern pattern;
+  int count;
+  unsigned seed;
+};
+
+const Surface kSurfaces[] = {
+    {{277, 173}, 1.0, "window"},      {{277, 173}, 1.5, "window_dpr1_5"},
+    {{277, 173}, 2.0, "window_dpr2"}, {{10, 7}, 1.0, "small"},
+    {{3, 100}, 2.0, "narrow_tall"},
+};
+
+const Coordinates kCoordinates[] = {
+    {{0, 1, 415.5, -2544.118}, "start"},
+    {{0, 2, 415.5, -4}, "full_height"},
+    {{0, 2, -415.5, -4}, "leftward"},
+    {{-100, -3, 250, 6.5}, "downward_offset"},
+};
+
+std::vector<ExactnessCase> ExactnessCases() {
+  std::vector<ExactnessCase> cases;
+  unsigned seed = 1;
+  for (const Surface& surface : kSurfaces) {
+    for (const Coordinates& coordinates : kCoordinates) {
+      for (const auto& [pattern, count] :
+           {std::pair{Pattern::Polyline, 100}, std::pair{Pattern::Polyline, 30000},
+            std::pair{Pattern::Scatter, 3000}}) {
+        cases.push_back({surface, coordinates, pattern, count, seed++});
+      }
+    }
+  }
+  return cases;
+}
+
+std::string ExactnessName(const testing::TestParamInfo<ExactnessCase>& info) {
+  const ExactnessCase& c = info.param;
+  return std::string(c.pattern == Pattern::Polyline ? "polyline" : "scatter") +
+         std::to_string(c.count) + "_" + c.coordinates.name + "_" + c.surface.name;
+}
+
+class BufferedDrawingTest : public testing::TestWithParam<ExactnessCase> {};
+
+TEST_P(BufferedDrawingTest, MatchesInOrderPainting) {
+  const ExactnessCase& c = GetParam();
+  PlotImage buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
+  buffered.SetCoordinates(c.coordinates.value);
+  InOrderImage reference(c.surface.innerSize, c.surface.devicePixelRatio, c.coordinates.value);
+  for (const Segment& s : MakeSegments(c.pattern, c.count, c.coordinates.value, c.seed)) {
+    if (s.snapshotBefore) {
+      ASSERT_EQ(Differences(buffered.Image(), reference.Image()), "") << "in the middle";
+    }
+    buffered.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+    reference.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+  }
+  EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, BufferedDrawingTest, testing::ValuesIn(ExactnessCases()),
+                         ExactnessName);
+
+// Whole runs, drawn by the calculation itself on both surfaces.
+struct RunWindow {
+  QString n, x1, x2, q1, q2;
+  bool fractional;
+
+  QString EntryText(calc::Entry e) const {
+    switch (e) {
+      case calc::Entry::N:
+        return n;
+      case calc::Entry::X1:
+        return x1;
+      case calc::Entry::X2:
+        return x2;
+      case calc::Entry::Q1:
+        return q1;
+      case calc::Entry::Q2:
+        return q2;
+    }
+    return {};
+  }
+  bool FractionalView() const { return fractional; }
+  QLocale Locale() const { return QLocale::c(); }
+};
+
+struct RunCase {
+  const char* name;
+  RunWindow window;
+  Surface surface;
+  Coordinates coordinates;
+};
+
+// Takes the buffered image's picture at every progress check, as the window's progress does.
+struct SnapshotMonitor {
+  PlotImage& image;
+  int snapshots = 0;
+  bool Continue(double, double) {
+    image.Image();
+    ++snapshots;
+    return true;
+  }
+};
+
+class BufferedRunTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(BufferedRunTest, MatchesInOrderPainting) {
+  const RunCase& c = GetParam();
+  PlotImage buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
+  buffered.SetCoordinates(c.coordinates.value);
+  InOrderImage reference(c.surface.innerSize, c.surface.devicePixelRatio, c.coordinates.value);
+  const auto outcome = calc::Calculate(c.window, buffered, SnapshotMonitor{buffered});
+  ASSERT_EQ(outcome.status, calc::RunOutcome::Status::Completed);
+  ASSERT_EQ(calc::Calculate(c.window, reference).status, calc::RunOutcome::Status::Completed);
+  EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
+}
+
+const Coordinates kStart = kCoordinates[0];
+const Coordinates kFullHeight = kCoordinates[1];
+const Surface kWindow = kSurfaces[0];
+const Surface kWindowDpr15 = kSurfaces[1];
+const Surface kWindowDpr2 = kSurfaces[2];
+
+const RunCase kRunCases[] = {
+    {"defaults", {"10", "0.6", "0.6", "0.7", "0.3", false}, kWindow, kStart},
+    {"defaults_fractional", {"10", "0.6", "0.6", "0.7", "0.3", true}, kWindow, kStart},
+    {"chaotic_below_columns", {"200", "0", "0", "-1.9", "0", false}, kWindow, kFullHeight},
+    {"chaotic_full_height", {"300000", "0", "0", "-1.9", "0", false}, kWindow, kFullHeight},
+    {"chaotic_fractional_dpr2", {"300000", "0", "0", "-1.9", "0", true}, kWindowDpr2, kFullHeight},
+    {"rabbit_dpr1_5", {"100000", "0", "0", "-0.12", "0.75", false}, kWindowDpr15, kFullHeight},
+    {"escaping", {"100000", "0", "0", "0.3", "0.5", false}, kWindow, kFullHeight},
+    {"escaping_fractional", {"100000", "0", "0", "0.3", "0.5", true}, kWindow, kStart},
+    {"period_two_start", {"50000", "0", "0", "-1", "0", false}, kWindow, kStart},
+    {"leftward_count", {"-3", "0", "0", "-1", "0", false}, kWindow, kFullHeight},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, BufferedRunTest, testing::ValuesIn(kRunCases),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- The rasteriser's rule --------------------------------------------------------------------
+
+using Pixel = std::pair<int, int>;  // column, row
+
+std::set<Pixel> PaintedPixels(const QImage& image) {
+  std::set<Pixel> painted;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != kBackground.rgb()) painted.insert({x, y});
+    }
+  }
+  return painted;
+}
+
+std::set<Pixel> Column(int column, int firstRow, int lastRow) {
+  std::set<Pixel> pixels;
+  for (int row = firstRow; row <= lastRow; ++row) pixels.insert({column, row});
+  return pixels;
+}
+
+std::set<Pixel> Row(int row, int firstColumn, int lastColumn) {
+  std::set<Pixel> pixels;
+  for (int column = firstColumn; column <= lastColumn; ++column) pixels.insert({column, row});
+  return pixels;
+}
+
+std::set<Pixel> Union(std::set<Pixel> a, const std::set<Pixel>& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+struct RuleCase {
+  const char* name;
+  float x1, y1, x2, y2;
+  std::set<Pixel> expected;
+};
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// On a 10 x 10 area whose user coordinates are its pixels: pixel (c, r) covers [c, c + 1) x
+// [r, r + 1).
+const RuleCase kRuleCases[] = {
+    {"horizontal", 1.5f, 2.5f, 6.5f, 2.5f, Row(2, 1, 6)},
+    {"vertical", 3.5f, 1.2f, 3.5f, 7.9f, Column(3, 1, 7)},
+    {"steep, split at the column edge", 2.2f, 0.5f, 3.8f, 8.5f,
+     Union(Column(2, 0, 4), Column(3, 4, 8))},
+    {"backwards and upwards", 6.5f, 8.5f, 4.5f, 6.5f,
+     Union(Union(Column(6, 8, 8), Column(5, 7, 8)), Column(4, 6, 7))},
+    {"single point", 4.25f, 4.75f, 4.25f, 4.75f, {{4, 4}}},
+    {"end on a column edge touches the next column", 1.5f, 5.5f, 3.0f, 5.5f, Row(5, 1, 3)},
+    {"across the whole area from far above to far below", 0.5f, 1e30f, 9.0f, -1e30f,
+     Column(4, 0, 9)},
+    {"from beyond single precision to the middle", 3e38f, 5.5f, 5.5f, 5.5f, Row(5, 5, 9)},
+    {"clipped at both sides", -5.0f, 5.5f, 15.0f, 5.5f, Row(5, 0, 9)},
+    {"on the right and bottom edges", 10.0f, 10.0f, 10.0f, 8.5f, Column(9, 8, 9)},
+    {"wholly left", -3.0f, 1.0f, -0.5f, 9.0f, {}},
+    {"wholly below", 1.0f, 12.0f, 9.0f, 10.5f, {}},
+    {"past the corner", -5.0f, 3.0f, 3.0f, -5.0f, {}},
+    {"infinite end", 1.0f, 1.0f, kInf, 1.0f, {}},
+    {"not a number", 1.0f, std::numeric_limits<float>::quiet_NaN(), 2.0f, 1.0f, {}},
+};
+
+class RasteriserRuleTest : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(RasteriserRuleTest, PaintsThePixelsTheRulePredicts) {
+  const RuleCase& c = GetParam();
+  const UserCoordinates pixels{0, 0, 10, 10};
+  // Both drawing paths: the buffered image, and the in-order painting.
+  PlotImage buffered({10, 10}, 1.0, kBackground);
+  buffered.SetCoordinates(pixels);
+  buffered.Line(c.x1, c.y1, c.x2, c.y2, calc::kFirstTraceColour);
+  EXPECT_EQ(PaintedPixels(buffered.Image()), c.expected);
+  InOrderImage reference({10, 10}, 1.0, pixels);
+  reference.Line(c.x1, c.y1, c.x2, c.y2, calc::kFirstTraceColour);
+  EXPECT_EQ(PaintedPixels(reference.Image()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, RasteriserRuleTest, testing::ValuesIn(kRuleCases),
+                         [](const testing::TestParamInfo<RuleCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+// --- The surface operations ------------------------------------------------------------------
+
+TEST(PlotImageTest, ImageHasTheDeviceSizeAndRatio) {
+  PlotImage image({277, 173}, 1.5, kBackground);
+  EXPECT_EQ(image.Image().size(), QSize(416, 260));
+  EXPECT_EQ(image.Image().devicePixelRatio(), 1.5);
+}
+
+TEST(PlotImageTest, UserCoordinatesMapToDevicePixels) {
+  // Top 2, height -4 on 20 device rows: y = 0 lies on row 10; x = 25 of width 100 on 40 device
+  // columns lies in column 10. At ratio 2 the 20 x 10 inner area has 40 x 20 device pixels.
+  PlotImage image({20, 10}, 2.0, kBackground);
+  image.SetCoordinates({0, 2, 100, -4});
+  image.Line(25.1f, 0.0f, 25.1f, 0.0f, calc::kSecondTraceColour);
+  EXPECT_EQ(PaintedPixels(image.Image()), (std::set<Pixel>{{10, 10}}));
+}
+
+TEST(PlotImageTest, NegativeWidthMirrorsHorizontally) {
+  PlotImage image({10, 10}, 1.0, kBackground);
+  image.SetCoordinates({0, 0, -10, 10});
+  image.Line(-1.5f, 2.5f, -1.5f, 2.5f, calc::kFirstTraceColour);
+  EXPECT_EQ(PaintedPixels(image.Image()), (std::set<Pixel>{{1, 2}}));
+}
+
+TEST(PlotImageTest, ZeroWidthIsRefusedAndChangesNothing) {
+  PlotImage image({10, 10}, 1.0, kBackground);
+  image.SetCoordinates({0, 0, 10, 10});
+  EXPECT_FALSE(image.SetWidth(0.0f));
+  EXPECT_EQ(image.Coordinates().width, 10);
+  image.Line(2.5f, 2.5f, 2.5f, 2.5f, calc::kFirstTraceColour);
+  EXPECT_EQ(PaintedPixels(image.Image()), (std::set<Pixel>{{2, 2}}));
+  EXPECT_TRUE(image.SetWidth(5.0f));
+  EXPECT_EQ(image.Coordinates().left, 0);
+  EXPECT_EQ(image.Coordinates().height, 10);
+}
+
+TEST(PlotImageTest, ClearDiscardsBufferedDrawing) {
+  PlotImage image({10, 10}, 1.0, kBackground);
+  image.SetCoordinates({0, 0, 10, 10});
+  for (int i = 0; i < 100; ++i) image.Line(4.1f, 1.5f, 4.2f, 8.5f, calc::kFirstTraceColour);
+  image.Clear();
+  EXPECT_TRUE(PaintedPixels(image.Image()).empty());
+}
+
+TEST(PlotImageTest, LaterDrawingCoversEarlier) {
+  // Many runs in one column, more than the buffer holds: the last one to reach a row decides.
+  PlotImage image({4, 100}, 1.0, kBackground);
+  image.SetCoordinates({0, 0, 4, 100});
+  for (int i = 0; i < 10000; ++i) {
+    image.Line(1.5f, 0.5f, 1.5f, 99.5f, calc::kFirstTraceColour);
+    image.Line(1.5f, 20.5f, 1.5f, 79.5f, calc::kSecondTraceColour);
+  }
+  image.Line(1.5f, 40.5f, 1.5f, 40.5f, calc::kAxisColour);
+  const QImage& result = image.Image();
+  EXPECT_EQ(result.pixel(1, 0), RgbOf(calc::kFirstTraceColour));
+  EXPECT_EQ(result.pixel(1, 20), RgbOf(calc::kSecondTraceColour));
+  EXPECT_EQ(result.pixel(1, 40), RgbOf(calc::kAxisColour));
+  EXPECT_EQ(result.pixel(1, 79), RgbOf(calc::kSecondTraceColour));
+  EXPECT_EQ(result.pixel(1, 80), RgbOf(calc::kFirstTraceColour));
+}
+
+}  // namespace
