@@ -7,6 +7,7 @@
 //   1-2   how the texts' bytes are decoded: UTF-8, Latin-1, UTF-16LE code units, UTF-8
 //   3-4   the locale of the run: C, Russian, English, German
 //   5-6   the plot image: window size, window size at 1.25 and at 2 device pixels, a tiny one
+//   7     a larger count limit, enough for the image's buffered runs to fill up
 //
 // What must always hold:
 //   - StrToVal returns a finite number or no value, in every locale;
@@ -14,7 +15,8 @@
 //   - a number the locale writes reads back as that number;
 //   - the run completes or reports a preparation failure that matches the entries, and a
 //     failing preparation leaves the previous drawing untouched;
-//   - the image keeps its size and holds only the background, axis and trace colours.
+//   - the image keeps its size and holds only the background, axis and trace colours;
+//   - the image is the same whether the segments are composited in batches or one by one.
 
 #include <QColor>
 #include <QImage>
@@ -44,8 +46,9 @@ using Status = RunOutcome::Status;
 constexpr char kSeparator = 0x1F;
 constexpr int kEntryCount = 5;
 
-// Counts above this are replaced, so that one input stays cheap.
-constexpr double kLargestFuzzedCount = 64;
+// Counts above the limit are replaced, so that one input stays cheap.
+constexpr double kSmallCountLimit = 64;
+constexpr double kLargeCountLimit = 5000;
 
 // The plot area's background: the window colour of Qt's default palette.
 const QColor kBackground(239, 239, 239);
@@ -208,11 +211,25 @@ std::optional<RunOutcome> ExpectedFailure(const FuzzWindow& window) {
   return std::nullopt;
 }
 
-void CheckRun(FuzzWindow& window, const Geometry& geometry) {
+// A plot surface that asks for the finished image after every segment, so that each segment is
+// composited on its own.
+struct SegmentBySegment {
+  ui::PlotImage& image;
+
+  bool SetWidth(float width) { return image.SetWidth(width); }
+  void Clear() { image.Clear(); }
+  void Refresh() { image.Refresh(); }
+  void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
+    image.Line(x1, y1, x2, y2, colour);
+    image.Image();
+  }
+};
+
+void CheckRun(FuzzWindow& window, const Geometry& geometry, double countLimit) {
   // A count that would iterate long is replaced; failing and non-iterating counts are kept.
   const std::optional<double> count = calc::StrToVal(window.texts[0], window.locale);
-  if (count && *count > kLargestFuzzedCount && *count < calc::kCountLimit) {
-    window.texts[0] = QString::number(kLargestFuzzedCount);
+  if (count && *count > countLimit && *count < calc::kCountLimit) {
+    window.texts[0] = QString::number(countLimit);
   }
 
   ui::PlotImage surface(geometry.innerSize, geometry.devicePixelRatio, kBackground);
@@ -229,6 +246,13 @@ void CheckRun(FuzzWindow& window, const Geometry& geometry) {
     Check(outcome.status == Status::Completed, "the run did not complete");
   }
   CheckImage(surface, geometry);
+
+  ui::PlotImage reference(geometry.innerSize, geometry.devicePixelRatio, kBackground);
+  SegmentBySegment oneByOne{reference};
+  calc::Calculate(DefaultWindow(window.locale), oneByOne);
+  calc::Calculate(window, oneByOne);
+  Check(surface.Image() == reference.Image(),
+        "batched compositing differs from segment by segment");
 }
 
 }  // namespace
@@ -254,6 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   for (const QString& text : window.texts) CheckConversion(text);
-  CheckRun(window, kGeometries[(options >> 5) & 3]);
+  CheckRun(window, kGeometries[(options >> 5) & 3],
+           (options & 0x80) != 0 ? kLargeCountLimit : kSmallCountLimit);
   return 0;
 }
