@@ -107,5 +107,7 @@ wait "$app_pid"
 status=$?
 app_pid=
 kill "$watchdog" 2>/dev/null
-[ "$status" -eq 0 ] || fail "the program did not exit with 0 within 2 s of the close request (status $status)"
+[ "$status" -eq 0 ] ||
+  fail "the program did not exit with 0 within 2 s of the close request (status $status):
+$(tail -n 20 "$work/program.log")"
 echo "PASS"
