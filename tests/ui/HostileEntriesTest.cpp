@@ -1,0 +1,262 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "ui/PlotArea.h"
+#include "ui/frmMandelbrot.h"
+
+// Texts a user may put into any entry field, each run through the window. Either the run draws
+// what the same entry written plainly draws, or the window reports the failure; in both cases
+// the next run with the default entries draws as usual.
+
+namespace {
+
+// How the text gets into the field.
+enum class Input { Typed, Set, Pasted };
+
+// What the run does with the text.
+enum class Outcome { Draws, Unreadable, ZeroCount };
+
+struct HostileText {
+  const char* tag;
+  QString text;
+  Input input;
+  // The value the text reads as, written plainly in the Russian format; null when the text
+  // cannot be read at all.
+  QString plain;
+};
+
+struct Field {
+  const char* name;
+  QString defaultText;
+};
+
+const Field kFields[] = {
+    {"txtN", QStringLiteral("10")},   {"txtX1", QStringLiteral("0,6")},
+    {"txtX2", QStringLiteral("0,6")}, {"txtQ1", QStringLiteral("0,7")},
+    {"txtQ2", QStringLiteral("0,3")},
+};
+
+QString Repeated(int count, char c) {
+  return QString(count, QLatin1Char(c));
+}
+
+QList<HostileText> HostileTexts() {
+  const QString unreadable;
+  return {
+      {"empty", QString(), Input::Set, QStringLiteral("0")},
+      {"blanks only", QStringLiteral("   "), Input::Typed, QStringLiteral("0")},
+      {"lone minus", QStringLiteral("-"), Input::Typed, QStringLiteral("0")},
+      {"lone plus", QStringLiteral("+"), Input::Typed, QStringLiteral("0")},
+      {"double minus", QStringLiteral("--1"), Input::Typed, QStringLiteral("0")},
+      {"exponent without digits", QStringLiteral("1e"), Input::Typed, QStringLiteral("1")},
+      {"exponent sign without digits", QStringLiteral("1e+"), Input::Typed, QStringLiteral("1")},
+      {"beyond the double range", QStringLiteral("1e400"), Input::Typed, unreadable},
+      {"negative beyond the double range", QStringLiteral("-1e400"), Input::Typed, unreadable},
+      {"below the smallest subnormal", QStringLiteral("1e-400"), Input::Typed, QStringLiteral("0")},
+      {"nan", QStringLiteral("nan"), Input::Typed, QStringLiteral("0")},
+      {"inf", QStringLiteral("inf"), Input::Typed, QStringLiteral("0")},
+      {"hexadecimal float", QStringLiteral("0x1p3"), Input::Typed, QStringLiteral("0")},
+      {"basic hexadecimal prefix", QStringLiteral("&H10"), Input::Typed, QStringLiteral("0")},
+      {"several commas", QStringLiteral("1,2,3"), Input::Typed, QStringLiteral("1")},
+      {"grouped with blanks", QStringLiteral("1 000 000,5"), Input::Typed,
+       QStringLiteral("1000000,5")},
+      {"arabic-indic digits", QStringLiteral("\u0661\u0662\u0663"), Input::Set,
+       QStringLiteral("0")},
+      {"full-width digits", QStringLiteral("\uff11\uff12"), Input::Set, QStringLiteral("0")},
+      {"minus sign", QStringLiteral("\u22125"), Input::Typed, QStringLiteral("-5")},
+      {"100000 digits beyond the double range", QLatin1Char('1') + Repeated(99999, '0'), Input::Set,
+       unreadable},
+      {"100000 digits of a fraction", QStringLiteral("0,") + Repeated(99998, '3'), Input::Set,
+       QStringLiteral("0,3333333333333333")},
+      {"exponent after 40000 digits",
+       QLatin1Char('2') + Repeated(39999, '0') + QStringLiteral("e-39999"), Input::Set,
+       QStringLiteral("2")},
+      {"NUL inside", QStringLiteral("12") + QChar(0) + QStringLiteral("3"), Input::Set,
+       QStringLiteral("12")},
+      {"pasted lines", QStringLiteral("0,5\r\n0,7\r\n"), Input::Pasted, QStringLiteral("0")},
+      {"pasted line with its line break", QStringLiteral("2,5\n"), Input::Pasted,
+       QStringLiteral("2,5")},
+  };
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Input)
+Q_DECLARE_METATYPE(Outcome)
+
+class HostileEntriesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void hostileText_data();
+  void hostileText();
+
+ private:
+  template <class T>
+  T* Child(const char* name) const {
+    T* child = window_->findChild<T*>(QString::fromLatin1(name));
+    if (!child) qFatal("no control %s", name);
+    return child;
+  }
+  QImage Plot() const;
+  void Run();
+  QPointer<QMessageBox> Message() const;
+  void Enter(QLineEdit* field, const QString& text, Input input);
+  // Runs with the default entries and checks that no message appears.
+  QImage DefaultRun();
+
+  std::unique_ptr<frmMandelbrot> window_;
+};
+
+void HostileEntriesTest::initTestCase() {
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void HostileEntriesTest::init() {
+  window_ = std::make_unique<frmMandelbrot>();
+  window_->show();
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void HostileEntriesTest::cleanup() {
+  window_.reset();
+}
+
+QImage HostileEntriesTest::Plot() const {
+  QCoreApplication::processEvents();
+  return Child<ui::PlotArea>("pctGraph")->grab().toImage();
+}
+
+void HostileEntriesTest::Run() {
+  QTest::mouseClick(Child<QPushButton>("cmdCalc"), Qt::LeftButton);
+}
+
+QPointer<QMessageBox> HostileEntriesTest::Message() const {
+  QCoreApplication::processEvents();
+  return window_->findChild<QMessageBox*>();
+}
+
+void HostileEntriesTest::Enter(QLineEdit* field, const QString& text, Input input) {
+  field->clear();
+  switch (input) {
+    case Input::Typed:
+      // keyClicks takes ASCII only; other characters come as the text of a key press, as from a
+      // keyboard layout that has them.
+      for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+          QTest::keyClick(field, c.toLatin1());
+        } else {
+          QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+      }
+      break;
+    case Input::Set:
+      field->setText(text);
+      break;
+    case Input::Pasted:
+      QGuiApplication::clipboard()->setText(text);
+      QTest::keySequence(field, QKeySequence::Paste);
+      break;
+  }
+}
+
+QImage HostileEntriesTest::DefaultRun() {
+  for (const Field& f : kFields) Child<QLineEdit>(f.name)->setText(f.defaultText);
+  QTest::keyClick(Child<QLineEdit>("txtN"), Qt::Key_Return);
+  if (QMessageBox* box = Message()) {
+    qWarning("unexpected message: %s", qPrintable(box->text()));
+    return {};
+  }
+  return Plot();
+}
+
+void HostileEntriesTest::hostileText_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<Input>("input");
+  QTest::addColumn<QString>("plain");
+  QTest::addColumn<Outcome>("outcome");
+
+  for (const Field& f : kFields) {
+    for (const HostileText& h : HostileTexts()) {
+      Outcome outcome = Outcome::Draws;
+      if (h.plain.isNull()) {
+        outcome = Outcome::Unreadable;
+      } else if (qstrcmp(f.name, "txtN") == 0 && h.plain == QLatin1String("0")) {
+        outcome = Outcome::ZeroCount;
+      }
+      QTest::addRow("%s: %s", f.name, h.tag)
+          << QByteArray(f.name) << h.text << h.input << h.plain << outcome;
+    }
+  }
+}
+
+void HostileEntriesTest::hostileText() {
+  QFETCH(QByteArray, name);
+  QFETCH(QString, text);
+  QFETCH(Input, input);
+  QFETCH(QString, plain);
+  QFETCH(Outcome, outcome);
+
+  const QImage defaults = DefaultRun();
+  QVERIFY(!defaults.isNull());
+
+  auto* field = Child<QLineEdit>(name.constData());
+  Enter(field, text, input);
+  QCOMPARE(field->text(), text);
+  Run();
+  QPointer<QMessageBox> box = Message();
+  QCOMPARE(field->text(), text);
+
+  if (outcome == Outcome::Draws) {
+    QVERIFY2(!box, box ? qPrintable(box->text()) : "");
+    const QImage drawn = Plot();
+    field->setText(plain);
+    Run();
+    QVERIFY(!Message());
+    QCOMPARE(drawn, Plot());
+  } else {
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    const QString message = box->text();
+    // The failing run leaves the earlier drawing as it was.
+    QCOMPARE(Plot(), defaults);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!box);
+    QCOMPARE(window_->focusWidget(), field);
+
+    if (outcome == Outcome::Unreadable) {
+      // The message quotes the beginning of the text and stays short however long it is.
+      QVERIFY2(message.contains(QStringLiteral("«") + text.left(20)), qPrintable(message));
+      QVERIFY2(message.size() < 200, qPrintable(message));
+    } else {
+      // The same message as for a count written as 0.
+      field->setText(plain);
+      Run();
+      box = Message();
+      QVERIFY(box);
+      QCOMPARE(message, box->text());
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      QTRY_VERIFY(!box);
+    }
+  }
+
+  // The program carries on with the defaults.
+  QCOMPARE(DefaultRun(), defaults);
+}
+
+QTEST_MAIN(HostileEntriesTest)
+#include "HostileEntriesTest.moc"
