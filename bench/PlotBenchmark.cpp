@@ -1,0 +1,186 @@
+// How much the drawing adds to a run.
+//
+//   BM_BareOrbit            the orbit and its plotted values alone, nothing drawn
+//   BM_Run                  the run on the plot image at the window's inner size
+//   BM_RunPainterBaseline   the run drawing every segment with QPainter::drawLine
+//
+// Each for three orbits from z = 0, with the plain and the fractional view on the start
+// coordinates, and the plain view on coordinates whose traces fill the whole height; names read
+// BM_<kind>/<orbit>/<view>/N:<count>. The counter ns_per_iter is the time per iteration.
+
+#include <benchmark/benchmark.h>
+
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QLocale>
+#include <QPainter>
+#include <QSize>
+#include <QString>
+#include <array>
+#include <string>
+
+#include "calc/CalculationRun.h"
+#include "calc/Colour.h"
+#include "calc/ViewX.h"
+#include "ui/PlotImage.h"
+#include "ui/PlotRaster.h"
+
+namespace {
+
+// The window's inner plot area at one device pixel per pixel.
+const QSize kInnerSize(277, 173);
+const QColor kBackground(239, 239, 239);
+
+struct Orbit {
+  const char* name;
+  const char* q1;
+  const char* q2;
+};
+
+const Orbit kOrbits[] = {
+    {"c=-1.9", "-1.9", "0"},
+    {"c=-0.12+0.75i", "-0.12", "0.75"},
+    {"c=0.3+0.5i", "0.3", "0.5"},
+};
+
+struct View {
+  const char* name;
+  bool fractional;
+  ui::UserCoordinates coordinates;
+};
+
+const View kViews[] = {
+    {"plain", false, {}},
+    {"frac", true, {}},
+    {"full", false, {0, 2, 415.5, -4}},
+};
+
+const double kCounts[] = {1e3, 1e5, 1e7};
+
+// The window as the run reads it: entry texts in the C locale and the option.
+struct BenchWindow {
+  std::array<QString, 5> texts;
+  bool fractional;
+
+  QString EntryText(calc::Entry e) const { return texts[static_cast<int>(e)]; }
+  bool FractionalView() const { return fractional; }
+  QLocale Locale() const { return QLocale::c(); }
+};
+
+BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
+  return {{QString::number(n, 'f', 0), QStringLiteral("0"), QStringLiteral("0"),
+           QString::fromLatin1(orbit.q1), QString::fromLatin1(orbit.q2)},
+          view.fractional};
+}
+
+void CountIterations(benchmark::State& state, double n) {
+  state.counters["ns_per_iter"] = benchmark::Counter(
+      n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
+  const double Q1 = std::stod(orbit.q1);
+  const double Q2 = std::stod(orbit.q2);
+  for (auto _ : state) {
+    double X1 = 0;
+    double X2 = 0;
+    double NextX1 = 0;
+    double NextX2 = 0;
+    for (double I = 1; I <= n; I += 1) {
+      calc::NextPoint(X1, X2, Q1, Q2, NextX1, NextX2);
+      double shown1 = calc::ViewX(NextX1, view.fractional);
+      double shown2 = calc::ViewX(NextX2, view.fractional);
+      benchmark::DoNotOptimize(shown1);
+      benchmark::DoNotOptimize(shown2);
+      X1 = NextX1;
+      X2 = NextX2;
+    }
+  }
+  CountIterations(state, n);
+}
+
+void Run(benchmark::State& state, Orbit orbit, View view, double n) {
+  const BenchWindow window = MakeWindow(orbit, view, n);
+  ui::PlotImage image(kInnerSize, 1.0, kBackground);
+  image.SetCoordinates(view.coordinates);
+  for (auto _ : state) {
+    calc::Calculate(window, image);
+    benchmark::DoNotOptimize(image.Image().constBits());
+  }
+  CountIterations(state, n);
+}
+
+// The straightforward surface: one QPainter::drawLine per segment, on the same device mapping.
+class PainterSurface {
+ public:
+  PainterSurface(QImage& image, const ui::UserCoordinates& coordinates)
+      : image_(image), coordinates_(coordinates), painter_(&image) {}
+
+  bool SetWidth(float width) {
+    if (width == 0) return false;
+    coordinates_.width = width;
+    return true;
+  }
+  void Clear() { painter_.fillRect(image_.rect(), kBackground); }
+  void Refresh() {}
+  void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
+    using ui::raster::ToDevice;
+    const double w = image_.width();
+    const double h = image_.height();
+    const ui::UserCoordinates& u = coordinates_;
+    painter_.setPen(QColor(colour.r, colour.g, colour.b));
+    painter_.drawLine(QLineF(ToDevice(x1, u.left, u.width, w), ToDevice(y1, u.top, u.height, h),
+                             ToDevice(x2, u.left, u.width, w), ToDevice(y2, u.top, u.height, h)));
+  }
+
+ private:
+  QImage& image_;
+  ui::UserCoordinates coordinates_;
+  QPainter painter_;
+};
+
+void RunPainterBaseline(benchmark::State& state, Orbit orbit, View view, double n) {
+  const BenchWindow window = MakeWindow(orbit, view, n);
+  QImage image(kInnerSize, QImage::Format_RGB32);
+  for (auto _ : state) {
+    {
+      PainterSurface surface(image, view.coordinates);
+      calc::Calculate(window, surface);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  CountIterations(state, n);
+}
+
+void RegisterAll() {
+  using Kind = void (*)(benchmark::State&, Orbit, View, double);
+  const std::pair<const char*, Kind> kinds[] = {
+      {"BM_BareOrbit", BareOrbit},
+      {"BM_Run", Run},
+      {"BM_RunPainterBaseline", RunPainterBaseline},
+  };
+  for (const auto& [kindName, kind] : kinds) {
+    for (const Orbit& orbit : kOrbits) {
+      for (const View& view : kViews) {
+        for (const double n : kCounts) {
+          const std::string name = std::string(kindName) + "/" + orbit.name + "/" + view.name +
+                                   "/N:" + std::to_string(static_cast<long long>(n));
+          benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)
+              ->Unit(benchmark::kMillisecond);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
