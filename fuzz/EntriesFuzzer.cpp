@@ -50,7 +50,7 @@ constexpr int kEntryCount = 5;
 constexpr double kSmallCountLimit = 64;
 constexpr double kLargeCountLimit = 5000;
 
-// The plot area's background: the window colour of Qt's default palette.
+// The plot area's background, a grey unlike any of the drawing colours.
 const QColor kBackground(239, 239, 239);
 
 [[noreturn]] void Fail(const char* what, const QString& text = {}) {
