@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "ui/PlotArea.h"
+#include "ui/RunProgress.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ void frmMandelbrot::showEvent(QShowEvent* event) {
 }
 
 void frmMandelbrot::cmdCalc_Click() {
-  const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph);
+  ui::RunProgress progress(this, pctGraph, windowTitle());
+  const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph, progress);
   // The run refreshes the area only before it draws; this shows what it drew.
   pctGraph->update();
   ReportFailure(outcome);

@@ -9,12 +9,14 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <memory>
 
@@ -86,6 +88,8 @@ class frmMandelbrotTest : public QObject {
   void preparationFailureIsReported_data();
   void preparationFailureIsReported();
   void togglingTheOptionKeepsThePlot();
+  void longRunShowsProgressAndCanBeCancelled_data();
+  void longRunShowsProgressAndCanBeCancelled();
 
  private:
   template <class T>
@@ -448,6 +452,74 @@ void frmMandelbrotTest::togglingTheOptionKeepsThePlot() {
   const QColor background = window_->palette().color(QPalette::Base);
   QCOMPARE(fractional.pixelColor(166, 120), background);
   QCOMPARE(fractional.pixelColor(166, 30), background);
+}
+
+void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("cancel button") << QStringLiteral("button");
+  QTest::newRow("Escape") << QStringLiteral("escape");
+  QTest::newRow("close box") << QStringLiteral("close");
+}
+
+void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
+  QFETCH(QString, how);
+  // A billion iterations of a bounded orbit: minutes, unless cancelled.
+  Child<QLineEdit>("txtX1")->setText(QStringLiteral("0"));
+  Child<QLineEdit>("txtX2")->setText(QStringLiteral("0"));
+  Child<QLineEdit>("txtQ1")->setText(QStringLiteral("-1,9"));
+  Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0"));
+  Child<QLineEdit>("txtN")->setText(QStringLiteral("1000000000"));
+  auto* chkView = Child<QCheckBox>("chkView");
+
+  // Looks at the dialog from inside the run, which answers events while the dialog shows.
+  QString title, label, cancelText;
+  int progressed = -1;
+  bool optionChanged = false;
+  QTimer watcher;
+  watcher.setInterval(20);
+  connect(&watcher, &QTimer::timeout, this, [&] {
+    auto* dialog = window_->findChild<QProgressDialog*>(QStringLiteral("progressDialog"));
+    if (!dialog || !dialog->isVisible() || dialog->value() <= 0) return;
+    watcher.stop();
+    title = dialog->windowTitle();
+    label = dialog->labelText();
+    progressed = dialog->value();
+    cancelText = dialog->findChild<QPushButton*>()->text();
+    // The window takes no input while the run lasts.
+    QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
+                      chkView->mapTo(window_.get(), chkView->rect().center()));
+    optionChanged = chkView->isChecked();
+    if (how == QLatin1String("button")) {
+      QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    } else if (how == QLatin1String("escape")) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+      dialog->close();
+    }
+  });
+  watcher.start();
+  RunWithEnter();
+
+  QCOMPARE(title, kCaption);
+  QCOMPARE(label, QStringLiteral("Вычисление…"));
+  QCOMPARE(cancelText, QStringLiteral("Отмена"));
+  QVERIFY(progressed > 0 && progressed < 1000);
+  QVERIFY(!optionChanged);
+  QVERIFY(!window_->findChild<QProgressDialog*>());
+  QVERIFY(!window_->findChild<QMessageBox*>());
+  QVERIFY(!QApplication::overrideCursor());
+  // What was drawn before the cancel stays: the orbit fills the top row from the left.
+  const QImage cancelled = Plot();
+  QCOMPARE(cancelled.pixelColor(0, 0), kDarkBlue);
+
+  // The window works normally afterwards.
+  Child<QLineEdit>("txtX1")->setText(QStringLiteral("0,6"));
+  Child<QLineEdit>("txtX2")->setText(QStringLiteral("0,6"));
+  Child<QLineEdit>("txtQ1")->setText(QStringLiteral("0,7"));
+  Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0,3"));
+  Child<QLineEdit>("txtN")->setText(QStringLiteral("10"));
+  RunWithEnter();
+  VerifyDefaultRun(Plot());
 }
 
 QTEST_MAIN(frmMandelbrotTest)
