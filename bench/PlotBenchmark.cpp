@@ -6,7 +6,8 @@
 //
 // Each for three orbits from z = 0, with the plain and the fractional view on the start
 // coordinates, and the plain view on coordinates whose traces fill the whole height; names read
-// BM_<kind>/<orbit>/<view>/N:<count>. The counter ns_per_iter is the time per iteration.
+// BM_<kind>/<orbit>/<view>/N:<count>. The counter per_iter is the time per iteration (seconds,
+// shown with a prefix such as n for nano).
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +76,7 @@ BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
 }
 
 void CountIterations(benchmark::State& state, double n) {
-  state.counters["ns_per_iter"] = benchmark::Counter(
+  state.counters["per_iter"] = benchmark::Counter(
       n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

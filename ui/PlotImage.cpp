@@ -20,6 +20,51 @@ std::uint64_t RowMask(int word, int first, int last) {
   return upTo & (~std::uint64_t{0} << from);
 }
 
+// Single-precision numbers as keys in the order of their values, and back.
+std::int64_t OrderKey(float f) {
+  const auto u = std::bit_cast<std::uint32_t>(f);
+  return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+float FromOrderKey(std::int64_t key) {
+  const auto k = static_cast<std::uint32_t>(key);
+  return std::bit_cast<float>((k & 0x80000000u) ? (k & 0x7fffffffu) : ~k);
+}
+
+// The first key in [lo, hi] at which `holds` is true, for a test that is false up to some key
+// and true from there on; hi + 1 when it holds nowhere. The search starts at a guess and widens
+// its steps from there, so a good guess costs a few tests only.
+template <class Test>
+std::int64_t FirstHolding(std::int64_t lo, std::int64_t hi, std::int64_t guess, Test holds) {
+  guess = std::clamp(guess, lo, hi);
+  std::int64_t below = lo - 1;  // the test fails here, or it is below the range
+  std::int64_t above = hi + 1;  // the test holds here, or it is above the range
+  if (holds(guess)) {
+    above = guess;
+    for (std::int64_t step = 1; above - step >= lo; step *= 2) {
+      if (!holds(above - step)) {
+        below = above - step;
+        break;
+      }
+      above -= step;
+    }
+  } else {
+    below = guess;
+    for (std::int64_t step = 1; below + step <= hi; step *= 2) {
+      if (holds(below + step)) {
+        above = below + step;
+        break;
+      }
+      below += step;
+    }
+  }
+  while (above - below > 1) {
+    const std::int64_t middle = below + (above - below) / 2;
+    (holds(middle) ? above : below) = middle;
+  }
+  return above;
+}
+
 }  // namespace
 
 PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
@@ -32,6 +77,7 @@ PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
   deviceWidthF_ = deviceWidth_;
   deviceHeightF_ = deviceHeight_;
   lastRowEdge_ = raster::LastRowEdge(std::max(deviceHeight_, 1));
+  MappingChanged();
   const std::size_t words = (deviceHeight_ + kWordBits - 1) / kWordBits;
   taken_.assign(words, 0);
   target_.assign(words, 0);
@@ -40,12 +86,25 @@ PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
 
 void PlotImage::SetCoordinates(const UserCoordinates& coordinates) {
   coordinates_ = coordinates;
+  MappingChanged();
 }
 
 bool PlotImage::SetWidth(float width) {
   if (width == 0) return false;
   coordinates_.width = width;
+  MappingChanged();
   return true;
+}
+
+void PlotImage::MappingChanged() {
+  endY_.fill(std::numeric_limits<float>::quiet_NaN());
+  // The mapping is monotonic: when the extremes map to finite device y, every number does.
+  constexpr float kMax = std::numeric_limits<float>::max();
+  const bool finite =
+      raster::detail::Finite(DeviceY(kMax)) && raster::detail::Finite(DeviceY(-kMax));
+  firstFiniteY_ = finite ? -kMax : std::numeric_limits<float>::infinity();
+  lastFiniteY_ = finite ? kMax : -std::numeric_limits<float>::infinity();
+  if (column_ >= 0) SetColumn(column_);
 }
 
 void PlotImage::Clear() {
@@ -61,25 +120,66 @@ const QImage& PlotImage::Image() {
 }
 
 void PlotImage::ResetHulls() {
-  for (Hull& h : hulls_) h = {std::numeric_limits<std::int32_t>::max(), -1};
+  hullFirst_.fill(std::numeric_limits<std::int32_t>::max());
+  hullLast_.fill(-1);
 }
 
 void PlotImage::SetColumn(int column) {
   column_ = column;
-  columnLeft_ = column;
-  columnRight_ = column + 1.0;
+  const double left = column;
+  const double right = column + 1.0;
+  const UserCoordinates& u = coordinates_;
+  if (!(u.width > 0 || u.width < 0)) {
+    SetColumnBox(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    return;
+  }
+  const auto atKey = [this](std::int64_t key) { return DeviceX(FromOrderKey(key)); };
+  const auto guess = [&](double device) {
+    const double x = u.left + device / deviceWidthF_ * u.width;
+    return OrderKey(static_cast<float>(std::clamp<double>(x, -std::numeric_limits<float>::max(),
+                                                          std::numeric_limits<float>::max())));
+  };
+  const auto fromLeft = [&](std::int64_t k) { return atKey(k) >= left; };
+  const auto pastRight = [&](std::int64_t k) { return !(atKey(k) < right); };
+  const auto beforeRight = [&](std::int64_t k) { return atKey(k) < right; };
+  const auto pastLeft = [&](std::int64_t k) { return !(atKey(k) >= left); };
+  const std::int64_t lo = OrderKey(-std::numeric_limits<float>::max());
+  const std::int64_t hi = OrderKey(std::numeric_limits<float>::max());
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  if (u.width > 0) {
+    first = FirstHolding(lo, hi, guess(left), fromLeft);
+    last = FirstHolding(lo, hi, guess(right), pastRight) - 1;
+  } else {
+    first = FirstHolding(lo, hi, guess(right), beforeRight);
+    last = FirstHolding(lo, hi, guess(left), pastLeft) - 1;
+  }
+  // The bounds must themselves lie in the column; with coordinates that break the mapping's
+  // monotony (not finite ones) no segment takes the buffered column's shortcut.
+  const auto inside = [&](std::int64_t k) {
+    return k >= lo && k <= hi && atKey(k) >= left && atKey(k) < right;
+  };
+  if (first <= last && inside(first) && inside(last)) {
+    SetColumnBox(FromOrderKey(first), FromOrderKey(last));
+  } else {
+    SetColumnBox(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+  }
+}
+
+void PlotImage::SetColumnBox(float firstX, float lastX) {
+  columnBox_ = {firstX, firstFiniteY_, firstX, firstFiniteY_,
+                lastX,  lastFiniteY_,  lastX,  lastFiniteY_};
 }
 
 void PlotImage::ForgetColumn() {
   column_ = -1;
-  columnLeft_ = std::numeric_limits<double>::infinity();
-  columnRight_ = -std::numeric_limits<double>::infinity();
+  SetColumnBox(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
 }
 
-void PlotImage::LineAcrossColumns(double x1, double y1, double x2, double y2, calc::Colour colour) {
+void PlotImage::LineAcrossColumns(float x1, double py1, float x2, double py2, calc::Colour colour) {
   const QRgb rgb = RgbOf(colour);
   const int hull = HullOf(colour);
-  raster::RasteriseSegment(x1, y1, x2, y2, deviceWidth_, deviceHeight_,
+  raster::RasteriseSegment(DeviceX(x1), py1, DeviceX(x2), py2, deviceWidth_, deviceHeight_,
                            [&](int column, raster::RowRun rows) {
                              if (column != column_) {
                                Composite();
@@ -94,9 +194,11 @@ void PlotImage::Composite() {
   std::fill(taken_.begin(), taken_.end(), 0);
   std::fill(target_.begin(), target_.end(), 0);
   int untaken = 0;
-  for (const Hull& h : hulls_) {
-    for (int word = h.first / kWordBits; h.first <= h.last && word <= h.last / kWordBits; ++word) {
-      target_[word] |= RowMask(word, h.first, h.last);
+  for (int hull = 0; hull < kHulls; ++hull) {
+    const int first = hullFirst_[hull];
+    const int last = hullLast_[hull];
+    for (int word = first / kWordBits; first <= last && word <= last / kWordBits; ++word) {
+      target_[word] |= RowMask(word, first, last);
     }
   }
   for (const std::uint64_t bits : target_) untaken += std::popcount(bits);

@@ -11,7 +11,29 @@
 // column runs through the functions below, so the in-order drawing and the buffered one of
 // PlotImage agree pixel for pixel.
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ui::raster {
+
+// a > b ? a : b and a < b ? a : b, as the processor's scalar max and min instructions, which
+// compilers do not always choose for these expressions themselves.
+inline double Larger(double a, double b) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b)));
+#else
+  return a > b ? a : b;
+#endif
+}
+
+inline double Smaller(double a, double b) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b)));
+#else
+  return a < b ? a : b;
+#endif
+}
 
 // The one mapping from user to device coordinates along an axis: a user coordinate u lies at the
 // fraction (u - origin) / extent of the area's `pixels` device pixels.
@@ -34,16 +56,13 @@ inline double LastRowEdge(int h) {
 // The row of a device y, clamped to the area: rows 0 .. h - 1 for y in [0, h], and the nearest
 // edge row beyond. lastRowEdge is LastRowEdge(h). Conditional selects, no library call.
 inline int RowOf(double y, double lastRowEdge) {
-  const double above = y > 0.0 ? y : 0.0;
-  const double inside = above < lastRowEdge ? above : lastRowEdge;
-  return static_cast<int>(inside);  // non-negative, so truncation is the floor
+  // Truncation is the floor here: the value is not negative.
+  return static_cast<int>(Smaller(Larger(y, 0.0), lastRowEdge));
 }
 
 // The rows painted in one column by a piece of segment entering it at y = ya and leaving at yb.
 inline RowRun ColumnRows(double ya, double yb, double lastRowEdge) {
-  const double low = ya < yb ? ya : yb;
-  const double high = ya < yb ? yb : ya;
-  return {RowOf(low, lastRowEdge), RowOf(high, lastRowEdge)};
+  return {RowOf(Smaller(ya, yb), lastRowEdge), RowOf(Larger(ya, yb), lastRowEdge)};
 }
 
 namespace detail {
