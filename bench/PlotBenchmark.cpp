@@ -77,7 +77,7 @@ BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
 
 void CountIterations(benchmark::State& state, double n) {
   state.counters["per_iter"] = benchmark::Counter(
-      n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Runs the drawing benchmark and prints, case by case, how the run compares.
+
+For each orbit, view and count: BM_Run / BM_BareOrbit (what the drawing adds to the bare
+orbit) and BM_RunPainterBaseline / BM_Run (how much faster the plot image draws than one
+QPainter::drawLine per segment), from the medians of several repetitions of one run.
+
+    bench/ratios.py BUILD/bench/plot_benchmark [--repetitions 5] [--quick] [-- ARGS...]
+
+--quick runs every case once for a very short time, to show that everything works; its figures
+mean nothing. Further arguments after -- go to the benchmark, e.g.
+--benchmark_filter=-BM_RunPainterBaseline/.*N:10000000$ to leave out the slowest cases.
+"""
+
+import argparse
+import json
+import subprocess
+import sys
+
+KINDS = ("BM_BareOrbit", "BM_Run", "BM_RunPainterBaseline")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("benchmark", help="the plot_benchmark executable")
+    parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--quick", action="store_true", help="one short repetition per case")
+    argv = sys.argv[1:]
+    extra = argv[argv.index("--") + 1:] if "--" in argv else []
+    args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
+
+    command = [args.benchmark, "--benchmark_format=json"]
+    if args.quick:
+        command += ["--benchmark_min_time=0.001", "--benchmark_repetitions=1"]
+    else:
+        command += [
+            f"--benchmark_repetitions={args.repetitions}",
+            "--benchmark_report_aggregates_only=true",
+        ]
+    command += extra
+    result = subprocess.run(command, stdout=subprocess.PIPE, check=True, text=True)
+    report = json.loads(result.stdout)
+
+    # Median real time per benchmark kind and case; a single repetition is its own median.
+    times = {}
+    for entry in report["benchmarks"]:
+        if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
+            continue
+        kind, _, case = entry["run_name"].partition("/")
+        times.setdefault(case, {})[kind] = entry["real_time"]
+
+    def ratio(case_times, numerator, denominator):
+        if numerator in case_times and denominator in case_times:
+            return f"{case_times[numerator] / case_times[denominator]:10.2f}"
+        return f"{'-':>10}"
+
+    context = report.get("context", {})
+    print(f"# {context.get('date', '')}, {context.get('num_cpus', '?')} CPUs, "
+          f"{'quick check' if args.quick else f'medians of {args.repetitions} repetitions'}")
+    print(f"{'case':40} {'Run/Bare':>10} {'Painter/Run':>12} {'Run ns/it':>10}")
+    for case in sorted(times, key=sort_key):
+        case_times = times[case]
+        per_iteration = ""
+        if "BM_Run" in case_times:
+            count = float(case.rpartition("N:")[2])
+            per_iteration = f"{case_times['BM_Run'] * unit_ns(report, case) / count:10.2f}"
+        print(f"{case:40} {ratio(case_times, 'BM_Run', 'BM_BareOrbit')} "
+              f"{ratio(case_times, 'BM_RunPainterBaseline', 'BM_Run'):>12} {per_iteration:>10}")
+    return 0
+
+
+def unit_ns(report, case):
+    """Nanoseconds per reported time unit of the case's BM_Run entry."""
+    for entry in report["benchmarks"]:
+        if entry["run_name"] == "BM_Run/" + case:
+            return {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry["time_unit"]]
+    return 1
+
+
+def sort_key(case):
+    orbit, view, count = case.split("/")
+    return (orbit, view, float(count.partition(":")[2]))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
