@@ -41,6 +41,7 @@ class InOrderImage {
     Clear();
   }
 
+  void SetCoordinates(const UserCoordinates& coordinates) { coordinates_ = coordinates; }
   bool SetWidth(float width) {
     if (width == 0) return false;
     coordinates_.width = width;
@@ -316,6 +317,27 @@ INSTANTIATE_TEST_SUITE_P(Runs, BufferedRunTest, testing::ValuesIn(kRunCases),
                          [](const testing::TestParamInfo<RunCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(BufferedDrawingTest, FollowsCoordinatesChangedBetweenSegments) {
+  // The buffered image remembers mapped ends and the buffered column's bounds; both must follow
+  // new coordinates, including a new width in the middle of a column.
+  const UserCoordinates start{0, 2, 1000, -4};
+  PlotImage buffered({277, 173}, 1.0, kBackground);
+  buffered.SetCoordinates(start);
+  InOrderImage reference({277, 173}, 1.0, start);
+  const auto draw = [&](float x1, float y1, float x2, float y2) {
+    buffered.Line(x1, y1, x2, y2, calc::kFirstTraceColour);
+    reference.Line(x1, y1, x2, y2, calc::kFirstTraceColour);
+  };
+  draw(100.0f, 0.5f, 100.5f, 1.0f);
+  buffered.SetCoordinates({0, 1, 1000, -2});
+  reference.SetCoordinates({0, 1, 1000, -2});
+  draw(100.5f, 1.0f, 100.7f, -0.5f);
+  ASSERT_TRUE(buffered.SetWidth(500.0f));
+  ASSERT_TRUE(reference.SetWidth(500.0f));
+  draw(100.7f, -0.5f, 100.8f, 0.25f);
+  EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
+}
 
 // --- The rasteriser's rule --------------------------------------------------------------------
 
