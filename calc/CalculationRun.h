@@ -77,14 +77,15 @@ struct RunOutcome {
 };
 
 // Whether `v` fits single precision, so that a drawing coordinate can be made of it.
-constexpr bool FitsSingle(double v) {
+[[gnu::always_inline]] constexpr bool FitsSingle(double v) {
   return v <= std::numeric_limits<float>::max() && v >= -std::numeric_limits<float>::max();
 }
 
 // Steps 10 and 11 of an iteration: the next point of the orbit, each component evaluated in
 // exactly this order. A component whose evaluation overflows keeps its previous value; with
 // finite operands an overflow anywhere in the expression makes the result infinite or NaN.
-inline void NextPoint(double X1, double X2, double Q1, double Q2, double& NextX1, double& NextX2) {
+[[gnu::always_inline]] inline void NextPoint(double X1, double X2, double Q1, double Q2,
+                                             double& NextX1, double& NextX2) {
   const double a = ((X1 * X1) - (X2 * X2)) + Q1;
   if (std::isfinite(a)) NextX1 = a;
   const double b = ((2 * X1) * X2) + Q2;
@@ -94,7 +95,8 @@ inline void NextPoint(double X1, double X2, double Q1, double Q2, double& NextX1
 namespace detail {
 
 template <PlotSurface S>
-inline void DrawSegment(S& surface, double x1, double y1, double x2, double y2, Colour colour) {
+[[gnu::always_inline]] inline void DrawSegment(S& surface, double x1, double y1, double x2,
+                                               double y2, Colour colour) {
   if (FitsSingle(y1) && FitsSingle(y2)) {
     surface.Line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                  static_cast<float>(y2), colour);
@@ -128,14 +130,21 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{}) {
   surface.Refresh();
   surface.Line(0.0f, 0.0f, width, 0.0f, kAxisColour);
 
-  const auto view = [&window](double x) { return ViewX(x, window.FractionalView()); };
+  // Each value is plotted as the end of one segment and the start of the next; it is viewed once
+  // and kept for the next segment, as the option cannot change while the run lasts.
+  double shown1 = ViewX(X1, window.FractionalView());
+  double shown2 = ViewX(X2, window.FractionalView());
   double NextX1 = 0;
   double NextX2 = 0;
   std::int64_t untilCheck = kCheckInterval;
   for (double I = 1; I <= N; I += 1) {
     NextPoint(X1, X2, Q1, Q2, NextX1, NextX2);
-    detail::DrawSegment(surface, I - 1, view(X1), I, view(NextX1), kFirstTraceColour);
-    detail::DrawSegment(surface, I - 1, view(X2), I, view(NextX2), kSecondTraceColour);
+    const double next1 = ViewX(NextX1, window.FractionalView());
+    const double next2 = ViewX(NextX2, window.FractionalView());
+    detail::DrawSegment(surface, I - 1, shown1, I, next1, kFirstTraceColour);
+    detail::DrawSegment(surface, I - 1, shown2, I, next2, kSecondTraceColour);
+    shown1 = next1;
+    shown2 = next2;
     X1 = NextX1;
     X2 = NextX2;
     if (--untilCheck == 0) {

@@ -73,15 +73,15 @@ class PlotImage {
   static constexpr int HullOf(calc::Colour c) { return (c.r ^ c.g ^ c.b) & (kHulls - 1); }
   static constexpr QRgb RgbOf(calc::Colour c) { return qRgb(c.r, c.g, c.b); }
 
-  double DeviceX(float x) const {
+  [[gnu::always_inline]] double DeviceX(float x) const {
     return raster::ToDevice(x, coordinates_.left, coordinates_.width, deviceWidthF_);
   }
-  double DeviceY(float y) const {
+  [[gnu::always_inline]] double DeviceY(float y) const {
     return raster::ToDevice(y, coordinates_.top, coordinates_.height, deviceHeightF_);
   }
   void MappingChanged();
   // Whether both ends lie in the buffered column with finite device coordinates.
-  bool InColumn(float x1, float y1, float x2, float y2) const {
+  [[gnu::always_inline]] bool InColumn(float x1, float y1, float x2, float y2) const {
 #if defined(__SSE2__)
     const __m128 ends = _mm_setr_ps(x1, y1, x2, y2);
     const __m128 inside = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(columnBox_.data()), ends),
@@ -101,7 +101,7 @@ class PlotImage {
   void SetColumn(int column);
   void ForgetColumn();
   void LineAcrossColumns(float x1, double py1, float x2, double py2, calc::Colour colour);
-  inline void Buffer(raster::RowRun rows, bool visible, QRgb rgb, int hull);
+  [[gnu::always_inline]] inline void Buffer(raster::RowRun rows, bool visible, QRgb rgb, int hull);
 
   UserCoordinates coordinates_;
   QColor background_;
@@ -135,7 +135,8 @@ class PlotImage {
   std::vector<std::uint64_t> target_;  // rows the buffered runs touch
 };
 
-inline void PlotImage::Buffer(raster::RowRun rows, bool visible, QRgb rgb, int hull) {
+[[gnu::always_inline]] inline void PlotImage::Buffer(raster::RowRun rows, bool visible, QRgb rgb,
+                                                     int hull) {
   // Written always, kept only when visible: no branch on the data.
   runs_[buffered_] = {rows.first, rows.last, rgb};
   // An invisible run widens no hull: its rows are replaced by an empty range, with masks, as

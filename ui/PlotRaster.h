@@ -19,7 +19,7 @@ namespace ui::raster {
 
 // a > b ? a : b and a < b ? a : b, as the processor's scalar max and min instructions, which
 // compilers do not always choose for these expressions themselves.
-inline double Larger(double a, double b) {
+[[gnu::always_inline]] inline double Larger(double a, double b) {
 #if defined(__SSE2__)
   return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b)));
 #else
@@ -27,7 +27,7 @@ inline double Larger(double a, double b) {
 #endif
 }
 
-inline double Smaller(double a, double b) {
+[[gnu::always_inline]] inline double Smaller(double a, double b) {
 #if defined(__SSE2__)
   return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b)));
 #else
@@ -37,7 +37,8 @@ inline double Smaller(double a, double b) {
 
 // The one mapping from user to device coordinates along an axis: a user coordinate u lies at the
 // fraction (u - origin) / extent of the area's `pixels` device pixels.
-inline double ToDevice(double u, double origin, double extent, double pixels) {
+[[gnu::always_inline]] inline double ToDevice(double u, double origin, double extent,
+                                              double pixels) {
   return (u - origin) / extent * pixels;
 }
 
@@ -55,13 +56,13 @@ inline double LastRowEdge(int h) {
 
 // The row of a device y, clamped to the area: rows 0 .. h - 1 for y in [0, h], and the nearest
 // edge row beyond. lastRowEdge is LastRowEdge(h). Conditional selects, no library call.
-inline int RowOf(double y, double lastRowEdge) {
+[[gnu::always_inline]] inline int RowOf(double y, double lastRowEdge) {
   // Truncation is the floor here: the value is not negative.
   return static_cast<int>(Smaller(Larger(y, 0.0), lastRowEdge));
 }
 
 // The rows painted in one column by a piece of segment entering it at y = ya and leaving at yb.
-inline RowRun ColumnRows(double ya, double yb, double lastRowEdge) {
+[[gnu::always_inline]] inline RowRun ColumnRows(double ya, double yb, double lastRowEdge) {
   return {RowOf(Smaller(ya, yb), lastRowEdge), RowOf(Larger(ya, yb), lastRowEdge)};
 }
 
