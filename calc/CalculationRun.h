@@ -81,26 +81,51 @@ struct RunOutcome {
   return v <= std::numeric_limits<float>::max() && v >= -std::numeric_limits<float>::max();
 }
 
+namespace detail {
+
+// Keeps `target` as it is after an overflow. Compilers like to make the choice between the new
+// and the kept value a conditional move, which puts it on the orbit's chain of dependent
+// operations and makes every iteration wait for it; an overflow is rare, so a branch, which the
+// processor predicts and runs ahead of, is much faster. The empty statement keeps the branch.
+[[gnu::always_inline]] inline void KeepAfterOverflow([[maybe_unused]] double& target) {
+#if defined(__GNUC__)
+  asm volatile("" : "+x"(target));
+#endif
+}
+
+}  // namespace detail
+
 // Steps 10 and 11 of an iteration: the next point of the orbit, each component evaluated in
 // exactly this order. A component whose evaluation overflows keeps its previous value; with
 // finite operands an overflow anywhere in the expression makes the result infinite or NaN.
 [[gnu::always_inline]] inline void NextPoint(double X1, double X2, double Q1, double Q2,
                                              double& NextX1, double& NextX2) {
   const double a = ((X1 * X1) - (X2 * X2)) + Q1;
-  if (std::isfinite(a)) NextX1 = a;
+  if (std::isfinite(a)) [[likely]] {
+    NextX1 = a;
+  } else {
+    detail::KeepAfterOverflow(NextX1);
+  }
   const double b = ((2 * X1) * X2) + Q2;
-  if (std::isfinite(b)) NextX2 = b;
+  if (std::isfinite(b)) [[likely]] {
+    NextX2 = b;
+  } else {
+    detail::KeepAfterOverflow(NextX2);
+  }
 }
 
 namespace detail {
 
-template <PlotSurface S>
-[[gnu::always_inline]] inline void DrawSegment(S& surface, double x1, double y1, double x2,
-                                               double y2, Colour colour) {
-  if (FitsSingle(y1) && FitsSingle(y2)) {
-    surface.Line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                 static_cast<float>(y2), colour);
-  }
+// A plotted value as the y of a drawing coordinate, and whether it makes one. Each value is the
+// end of one segment and the start of the next, so it is made once.
+struct SegmentEnd {
+  float y;
+  bool drawable;
+};
+
+[[gnu::always_inline]] inline SegmentEnd MakeEnd(double plotted) {
+  const bool drawable = FitsSingle(plotted);
+  return {static_cast<float>(drawable ? plotted : 0.0), drawable};
 }
 
 }  // namespace detail
@@ -130,21 +155,28 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{}) {
   surface.Refresh();
   surface.Line(0.0f, 0.0f, width, 0.0f, kAxisColour);
 
-  // Each value is plotted as the end of one segment and the start of the next; it is viewed once
-  // and kept for the next segment, as the option cannot change while the run lasts.
-  double shown1 = ViewX(X1, window.FractionalView());
-  double shown2 = ViewX(X2, window.FractionalView());
+  // The option cannot change while the run lasts, so each value is viewed once, for the segment it
+  // ends and the one it starts.
+  detail::SegmentEnd end1 = detail::MakeEnd(ViewX(X1, window.FractionalView()));
+  detail::SegmentEnd end2 = detail::MakeEnd(ViewX(X2, window.FractionalView()));
+  float previousX = 0.0f;
   double NextX1 = 0;
   double NextX2 = 0;
   std::int64_t untilCheck = kCheckInterval;
   for (double I = 1; I <= N; I += 1) {
     NextPoint(X1, X2, Q1, Q2, NextX1, NextX2);
-    const double next1 = ViewX(NextX1, window.FractionalView());
-    const double next2 = ViewX(NextX2, window.FractionalView());
-    detail::DrawSegment(surface, I - 1, shown1, I, next1, kFirstTraceColour);
-    detail::DrawSegment(surface, I - 1, shown2, I, next2, kSecondTraceColour);
-    shown1 = next1;
-    shown2 = next2;
+    const float x = static_cast<float>(I);
+    const detail::SegmentEnd next1 = detail::MakeEnd(ViewX(NextX1, window.FractionalView()));
+    const detail::SegmentEnd next2 = detail::MakeEnd(ViewX(NextX2, window.FractionalView()));
+    if (end1.drawable & next1.drawable) {
+      surface.Line(previousX, end1.y, x, next1.y, kFirstTraceColour);
+    }
+    if (end2.drawable & next2.drawable) {
+      surface.Line(previousX, end2.y, x, next2.y, kSecondTraceColour);
+    }
+    end1 = next1;
+    end2 = next2;
+    previousX = x;
     X1 = NextX1;
     X2 = NextX2;
     if (--untilCheck == 0) {

@@ -70,7 +70,7 @@ std::int64_t FirstHolding(std::int64_t lo, std::int64_t hi, std::int64_t guess, 
 PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
     : background_(background),
       image_(innerSize * devicePixelRatio, QImage::Format_RGB32),
-      runs_(std::make_unique<Run[]>(kBufferedRuns)) {
+      noted_(std::make_unique<struct Note[]>(kNotes)) {
   image_.setDevicePixelRatio(devicePixelRatio);
   deviceWidth_ = std::max(image_.width(), 0);
   deviceHeight_ = std::max(image_.height(), 0);
@@ -85,19 +85,20 @@ PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
 }
 
 void PlotImage::SetCoordinates(const UserCoordinates& coordinates) {
+  Composite();  // the notes are mapped with the coordinates they were drawn with
   coordinates_ = coordinates;
   MappingChanged();
 }
 
 bool PlotImage::SetWidth(float width) {
   if (width == 0) return false;
+  Composite();
   coordinates_.width = width;
   MappingChanged();
   return true;
 }
 
 void PlotImage::MappingChanged() {
-  endY_.fill(std::numeric_limits<float>::quiet_NaN());
   // The mapping is monotonic: when the extremes map to finite device y, every number does.
   constexpr float kMax = std::numeric_limits<float>::max();
   const bool finite =
@@ -108,7 +109,7 @@ void PlotImage::MappingChanged() {
 }
 
 void PlotImage::Clear() {
-  buffered_ = 0;
+  notes_ = 0;
   ResetHulls();
   ForgetColumn();
   image_.fill(background_);
@@ -120,8 +121,8 @@ const QImage& PlotImage::Image() {
 }
 
 void PlotImage::ResetHulls() {
-  hullFirst_.fill(std::numeric_limits<std::int32_t>::max());
-  hullLast_.fill(-1);
+  hullLow_.fill(std::numeric_limits<float>::infinity());
+  hullHigh_.fill(-std::numeric_limits<float>::infinity());
 }
 
 void PlotImage::SetColumn(int column) {
@@ -176,48 +177,67 @@ void PlotImage::ForgetColumn() {
   SetColumnBox(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
 }
 
-void PlotImage::LineAcrossColumns(float x1, double py1, float x2, double py2, calc::Colour colour) {
+void PlotImage::PaintRows(int column, raster::RowRun rows, QRgb rgb) {
+  uchar* const pixels = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  for (int row = rows.first; row <= rows.last; ++row) {
+    reinterpret_cast<QRgb*>(pixels + row * stride)[column] = rgb;
+  }
+}
+
+void PlotImage::LineAcrossColumns(float x1, float y1, float x2, float y2, calc::Colour colour) {
+  Composite();  // the notes are older than this segment
   const QRgb rgb = RgbOf(colour);
-  const int hull = HullOf(colour);
-  raster::RasteriseSegment(DeviceX(x1), py1, DeviceX(x2), py2, deviceWidth_, deviceHeight_,
-                           [&](int column, raster::RowRun rows) {
-                             if (column != column_) {
-                               Composite();
-                               SetColumn(column);
-                             }
-                             Buffer(rows, true, rgb, hull);
+  int last = column_;
+  raster::RasteriseSegment(DeviceX(x1), DeviceY(y1), DeviceX(x2), DeviceY(y2), deviceWidth_,
+                           deviceHeight_, [&](int column, raster::RowRun rows) {
+                             PaintRows(column, rows, rgb);
+                             last = column;
                            });
+  // A polyline goes on from the column where this segment ended.
+  if (last != column_) SetColumn(last);
 }
 
 void PlotImage::Composite() {
-  if (buffered_ == 0) return;
+  if (notes_ == 0) return;
   std::fill(taken_.begin(), taken_.end(), 0);
   std::fill(target_.begin(), target_.end(), 0);
-  int untaken = 0;
+  // Every row a noted segment can paint lies in the rows of its colour's range of y, as the
+  // mapping is monotonic; a range wholly outside the area paints nothing.
   for (int hull = 0; hull < kHulls; ++hull) {
-    const int first = hullFirst_[hull];
-    const int last = hullLast_[hull];
-    for (int word = first / kWordBits; first <= last && word <= last / kWordBits; ++word) {
-      target_[word] |= RowMask(word, first, last);
+    if (!(hullLow_[hull] <= hullHigh_[hull])) continue;
+    const double a = DeviceY(hullLow_[hull]);
+    const double b = DeviceY(hullHigh_[hull]);
+    if (raster::Larger(a, b) < 0.0 || raster::Smaller(a, b) > deviceHeightF_) continue;
+    const raster::RowRun rows = raster::ColumnRows(a, b, lastRowEdge_);
+    for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
+      target_[word] |= RowMask(word, rows.first, rows.last);
     }
   }
+  int untaken = 0;
   for (const std::uint64_t bits : target_) untaken += std::popcount(bits);
 
   uchar* const pixels = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
-  for (int i = buffered_ - 1; i >= 0 && untaken > 0; --i) {
-    const Run& run = runs_[i];
-    for (int word = run.first / kWordBits; word <= run.last / kWordBits; ++word) {
-      std::uint64_t fresh = RowMask(word, run.first, run.last) & ~taken_[word];
+  for (int i = notes_ - 1; i >= 0 && untaken > 0; --i) {
+    const struct Note& note = noted_[i];
+    const double py1 = DeviceY(note.y1);
+    const double py2 = DeviceY(note.y2);
+    // Wholly above or below the area: nothing to paint.
+    if (raster::Larger(py1, py2) < 0.0 || raster::Smaller(py1, py2) > deviceHeightF_) continue;
+    const raster::RowRun rows = raster::ColumnRows(py1, py2, lastRowEdge_);
+    const QRgb rgb = 0xff000000u | note.colour;
+    for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
+      std::uint64_t fresh = RowMask(word, rows.first, rows.last) & ~taken_[word];
       taken_[word] |= fresh;
       untaken -= std::popcount(fresh);
       for (; fresh != 0; fresh &= fresh - 1) {
         const int row = word * kWordBits + std::countr_zero(fresh);
-        reinterpret_cast<QRgb*>(pixels + row * stride)[column_] = run.rgb;
+        reinterpret_cast<QRgb*>(pixels + row * stride)[column_] = rgb;
       }
     }
   }
-  buffered_ = 0;
+  notes_ = 0;
   ResetHulls();
 }
 

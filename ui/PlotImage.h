@@ -33,11 +33,14 @@ struct UserCoordinates {
 // It offers the plot surface operations of the calculation run.
 //
 // A long run draws tens of millions of segments across a few hundred columns, so the lines are
-// not painted one by one. Each segment becomes column runs (see PlotRaster.h); the runs of the
-// current column are buffered, and when the column changes, the buffer fills or the image is
-// asked for, the buffer is composited into the image column: newest run first, each row taken by
-// the first run that reaches it, stopping once every row the buffer touches is taken. The result
-// is the image that painting every segment in order would give.
+// not painted one by one. A segment that lies within the current column is only noted, as its two
+// single-precision y and its colour, together with the range of y its colour has reached in the
+// column. When the column changes, the notes fill up or the image is asked for, the notes are
+// composited into the image column: newest first, each row taken by the first segment that
+// reaches it, stopping once every row the noted ranges can touch is taken. Usually that is after
+// a handful of segments, so the rest are never mapped to device pixels at all. A segment that
+// leaves the column is painted at once, after the notes before it. Either way the result is the
+// image that painting every segment in order with the rasteriser of PlotRaster.h would give.
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);
@@ -56,22 +59,27 @@ class PlotImage {
   const QImage& Image();
 
  private:
-  // A buffered column run.
-  struct Run {
-    std::int32_t first;
-    std::int32_t last;
-    QRgb rgb;
+  // A segment within the current column, not painted yet. Its colour word holds the colour in
+  // its low 24 bits and its hull in the top 8.
+  struct Note {
+    float y1;
+    float y2;
+    std::uint32_t colour;
   };
 
-  // Runs buffered before the column is composited. A fixed size: memory does not grow with the
+  // Notes kept before the column is composited. A fixed size: memory does not grow with the
   // number of segments.
-  static constexpr int kBufferedRuns = 4096;
-  // Colours share hulls by a hash of their components. The run's colours (black, dark blue and
-  // the grey axis) land in different hulls; a shared hull would only end a composite later.
+  static constexpr int kNotes = 4096;
+  // Colours share hulls, the ranges of y noted per colour, by a hash of their components. The
+  // run's colours (black, dark blue and the grey axis) land in different hulls; a shared hull
+  // would only end a composite later.
   static constexpr int kHulls = 4;
 
-  static constexpr int HullOf(calc::Colour c) { return (c.r ^ c.g ^ c.b) & (kHulls - 1); }
+  static constexpr std::uint32_t HullOf(calc::Colour c) { return (c.r ^ c.g ^ c.b) & (kHulls - 1); }
   static constexpr QRgb RgbOf(calc::Colour c) { return qRgb(c.r, c.g, c.b); }
+  static constexpr std::uint32_t NoteColour(calc::Colour c) {
+    return (RgbOf(c) & 0xffffffu) | HullOf(c) << 24;
+  }
 
   [[gnu::always_inline]] double DeviceX(float x) const {
     return raster::ToDevice(x, coordinates_.left, coordinates_.width, deviceWidthF_);
@@ -80,7 +88,7 @@ class PlotImage {
     return raster::ToDevice(y, coordinates_.top, coordinates_.height, deviceHeightF_);
   }
   void MappingChanged();
-  // Whether both ends lie in the buffered column with finite device coordinates.
+  // Whether both ends lie in the current column with finite device coordinates.
   [[gnu::always_inline]] bool InColumn(float x1, float y1, float x2, float y2) const {
 #if defined(__SSE2__)
     const __m128 ends = _mm_setr_ps(x1, y1, x2, y2);
@@ -100,8 +108,9 @@ class PlotImage {
   void Composite();
   void SetColumn(int column);
   void ForgetColumn();
-  void LineAcrossColumns(float x1, double py1, float x2, double py2, calc::Colour colour);
-  [[gnu::always_inline]] inline void Buffer(raster::RowRun rows, bool visible, QRgb rgb, int hull);
+  void PaintRows(int column, raster::RowRun rows, QRgb rgb);
+  void LineAcrossColumns(float x1, float y1, float x2, float y2, calc::Colour colour);
+  [[gnu::always_inline]] inline void Note(float y1, float y2, calc::Colour colour);
 
   UserCoordinates coordinates_;
   QColor background_;
@@ -112,66 +121,39 @@ class PlotImage {
   double deviceHeightF_ = 0;
   double lastRowEdge_ = 0;
 
-  // The buffered column, and the user x of its device range [column_, column_ + 1): the
-  // coordinates from columnFirstX_ to columnLastX_. The mapping is monotonic, so these bound
-  // exactly the single-precision x that fall in the column; an empty range when there is none.
+  // The current column of device pixels, -1 when there is none.
   int column_ = -1;
-  // The ends (x1, y1, x2, y2) that take the buffered column's shortcut, from the first four to
-  // the last four: x in the column, y any single-precision number whose device y is finite.
+  // The ends (x1, y1, x2, y2) that are noted for the current column, from the first four to the
+  // last four: x among the single-precision numbers whose device x falls in the column (the
+  // mapping is monotonic, so they form a range), y any whose device y is finite. An empty range
+  // when there is no column.
   alignas(16) std::array<float, 8> columnBox_{};
   float firstFiniteY_ = 0;
   float lastFiniteY_ = 0;
-  // The last segment end of each hull's colours and its device y.
-  std::array<float, kHulls> endY_{};
-  std::array<double, kHulls> endDeviceY_{};
-  int buffered_ = 0;
-  std::unique_ptr<Run[]> runs_;
-  // The rows touched by the buffered runs of each hull's colours, hullFirst_ to hullLast_. Kept
-  // apart, not as pairs: a pair read in one piece right after its two halves were written would
-  // wait for the writes to finish.
-  std::array<std::int32_t, kHulls> hullFirst_{};
-  std::array<std::int32_t, kHulls> hullLast_{};
+  int notes_ = 0;
+  std::unique_ptr<struct Note[]> noted_;
+  // The range of y of the noted segments of each hull's colours, hullLow_ to hullHigh_.
+  std::array<float, kHulls> hullLow_{};
+  std::array<float, kHulls> hullHigh_{};
   std::vector<std::uint64_t> taken_;   // rows already taken during a composite
-  std::vector<std::uint64_t> target_;  // rows the buffered runs touch
+  std::vector<std::uint64_t> target_;  // rows the noted segments can touch
 };
 
-[[gnu::always_inline]] inline void PlotImage::Buffer(raster::RowRun rows, bool visible, QRgb rgb,
-                                                     int hull) {
-  // Written always, kept only when visible: no branch on the data.
-  runs_[buffered_] = {rows.first, rows.last, rgb};
-  // An invisible run widens no hull: its rows are replaced by an empty range, with masks, as
-  // compilers turn a plain conditional here into a branch.
-  const std::int32_t keep = -static_cast<std::int32_t>(visible);
-  const std::int32_t first =
-      (rows.first & keep) | (std::numeric_limits<std::int32_t>::max() & ~keep);
-  const std::int32_t last = (rows.last & keep) | ~keep;
-  std::int32_t& hullFirst = hullFirst_[hull];
-  std::int32_t& hullLast = hullLast_[hull];
-  hullFirst = first < hullFirst ? first : hullFirst;
-  hullLast = last > hullLast ? last : hullLast;
-  buffered_ += visible;
-  if (buffered_ == kBufferedRuns) [[unlikely]]
+inline void PlotImage::Note(float y1, float y2, calc::Colour colour) {
+  noted_[notes_] = {y1, y2, NoteColour(colour)};
+  const std::uint32_t hull = HullOf(colour);
+  hullLow_[hull] = raster::Smaller(hullLow_[hull], raster::Smaller(y1, y2));
+  hullHigh_[hull] = raster::Larger(hullHigh_[hull], raster::Larger(y1, y2));
+  if (++notes_ == kNotes) [[unlikely]]
     Composite();
 }
 
 inline void PlotImage::Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
-  const int hull = HullOf(colour);
-  // A trace's segment begins where its previous one ended, so its first end is mapped already.
-  double py1 = endDeviceY_[hull];
-  if (y1 != endY_[hull]) [[unlikely]]
-    py1 = DeviceY(y1);
-  const double py2 = DeviceY(y2);
-  endY_[hull] = y2;
-  endDeviceY_[hull] = py2;
-  // The common case of a long run: the segment lies within the buffered column. Then clipping
-  // reduces to clamping its rows, which ColumnRows does, and to dropping it when it passes wholly
-  // above or below the area.
+  // The common case of a long run: the segment lies within the current column.
   if (InColumn(x1, y1, x2, y2)) [[likely]] {
-    const bool visible =
-        (raster::Larger(py1, py2) >= 0.0) & (raster::Smaller(py1, py2) <= deviceHeightF_);
-    Buffer(raster::ColumnRows(py1, py2, lastRowEdge_), visible, RgbOf(colour), hull);
+    Note(y1, y2, colour);
   } else {
-    LineAcrossColumns(x1, py1, x2, py2, colour);
+    LineAcrossColumns(x1, y1, x2, y2, colour);
   }
 }
 

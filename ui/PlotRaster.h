@@ -35,6 +35,22 @@ namespace ui::raster {
 #endif
 }
 
+[[gnu::always_inline]] inline float Larger(float a, float b) {
+#if defined(__SSE2__)
+  return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b)));
+#else
+  return a > b ? a : b;
+#endif
+}
+
+[[gnu::always_inline]] inline float Smaller(float a, float b) {
+#if defined(__SSE2__)
+  return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));
+#else
+  return a < b ? a : b;
+#endif
+}
+
 // The one mapping from user to device coordinates along an axis: a user coordinate u lies at the
 // fraction (u - origin) / extent of the area's `pixels` device pixels.
 [[gnu::always_inline]] inline double ToDevice(double u, double origin, double extent,
