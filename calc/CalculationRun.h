@@ -95,9 +95,9 @@ namespace detail {
 
 }  // namespace detail
 
-// Steps 10 and 11 of an iteration: the next point of the orbit, each component evaluated in
-// exactly this order. A component whose evaluation overflows keeps its previous value; with
-// finite operands an overflow anywhere in the expression makes the result infinite or NaN.
+// The next point of the orbit, each component evaluated in exactly this order. A component whose
+// evaluation overflows keeps its previous value; with finite operands an overflow anywhere in the
+// expression makes the result infinite or NaN.
 [[gnu::always_inline]] inline void NextPoint(double X1, double X2, double Q1, double Q2,
                                              double& NextX1, double& NextX2) {
   const double a = ((X1 * X1) - (X2 * X2)) + Q1;
@@ -155,8 +155,8 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{}) {
   surface.Refresh();
   surface.Line(0.0f, 0.0f, width, 0.0f, kAxisColour);
 
-  // The option cannot change while the run lasts, so each value is viewed once, for the segment it
-  // ends and the one it starts.
+  // Each value is viewed once, for the segment it ends and the one it starts: the option cannot
+  // change while the run lasts, so that is the same as viewing it for each.
   detail::SegmentEnd end1 = detail::MakeEnd(ViewX(X1, window.FractionalView()));
   detail::SegmentEnd end2 = detail::MakeEnd(ViewX(X2, window.FractionalView()));
   float previousX = 0.0f;

@@ -1,8 +1,8 @@
 #include "calc/StrToVal.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace calc {
@@ -13,9 +13,10 @@ constexpr bool IsDigit(QChar c) {
   return c >= u'0' && c <= u'9';
 }
 
-// Exponents are clamped far beyond the double range, so that a long run of exponent digits
-// cannot overflow the counter while still deciding the number's magnitude rightly.
-constexpr long kExponentClamp = 1'000'000;
+// Exponents are clamped far beyond the double range and beyond any text's length, so that a
+// long run of exponent digits cannot overflow the counter while the number's magnitude, digits
+// counted and exponent added, is still decided rightly.
+constexpr std::int64_t kExponentClamp = std::int64_t{1} << 59;
 
 }  // namespace
 
@@ -32,19 +33,19 @@ std::optional<double> LeadingNumber(QStringView s) {
 
   // The decimal magnitude of the number, counted alongside the scan: the value lies between
   // 10^(magnitude-1) and 10^magnitude. It tells an overflow from an underflow below.
-  long magnitude = 0;
+  std::int64_t magnitude = 0;
   bool seenNonZero = false;
   bool anyDigit = false;
   for (; i < n && IsDigit(s[i]); ++i) {
     anyDigit = true;
     seenNonZero = seenNonZero || s[i] != u'0';
-    if (seenNonZero && magnitude < kExponentClamp) ++magnitude;
+    if (seenNonZero) ++magnitude;
   }
   if (i < n && s[i] == u'.') {
     ++i;
     for (; i < n && IsDigit(s[i]); ++i) {
       anyDigit = true;
-      if (!seenNonZero && s[i] == u'0' && magnitude > -kExponentClamp) --magnitude;
+      if (!seenNonZero && s[i] == u'0') --magnitude;
       seenNonZero = seenNonZero || s[i] != u'0';
     }
   }
@@ -57,10 +58,10 @@ std::optional<double> LeadingNumber(QStringView s) {
       negativeExponent = s[j] == u'-';
       ++j;
     }
-    long exponent = 0;
+    std::int64_t exponent = 0;
     const qsizetype exponentDigits = j;
     for (; j < n && IsDigit(s[j]); ++j) {
-      exponent = std::min(exponent * 10 + (s[j].unicode() - u'0'), kExponentClamp);
+      if (exponent < kExponentClamp) exponent = exponent * 10 + (s[j].unicode() - u'0');
     }
     if (j > exponentDigits) {
       end = j;

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with --test, testing) the program needs,
-# leaving alone what is already there.
+# Installs the Debian packages that building the program needs, leaving alone what is already
+# there: with --test also what its tests need, with --ci also what fuzzing and the benchmark
+# script need.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
-             clang libclang-rt-14-dev)
+if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev)
+fi
+if [[ "${1:-}" == "--ci" ]]; then
+  packages+=(clang libclang-rt-14-dev python3)
 fi
 
 missing=()
@@ -20,6 +23,11 @@ done
 echo "Installing: ${missing[*]}"
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "These packages are missing: ${missing[*]}" >&2
+    echo "Install them as root (apt-get install ...), or install sudo, and run this again." >&2
+    exit 1
+  fi
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive

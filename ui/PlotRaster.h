@@ -64,7 +64,7 @@ struct RowRun {
   int last;
 };
 
-// The largest double below h: its whole part is the last row, h - 1, for every h >= 1.
+// A double just below h, whose whole part is the last row, h - 1, for every h >= 1.
 inline double LastRowEdge(int h) {
   const double edge = h;
   return edge - edge * 0x1p-52;

@@ -21,7 +21,7 @@ RunProgress::RunProgress(QWidget* window, QWidget* plot, QString caption)
 }
 
 RunProgress::~RunProgress() {
-  delete dialog_.data();
+  dialog_.reset();
   QApplication::restoreOverrideCursor();
 }
 
@@ -30,8 +30,9 @@ bool RunProgress::Continue(double i, double n) {
   if (now < kShowAfterMs || now - answeredAt_ < kAnswerEveryMs) return true;
   answeredAt_ = now;
   if (!dialog_) {
-    dialog_ = new QProgressDialog(QStringLiteral("Вычисление…"), QStringLiteral("Отмена"), 0,
-                                  kSteps, window_);
+    dialog_ = std::make_unique<QProgressDialog>(
+        QCoreApplication::translate("RunProgress", "Вычисление…"),
+        QCoreApplication::translate("RunProgress", "Отмена"), 0, kSteps, window_);
     dialog_->setObjectName(QStringLiteral("progressDialog"));
     dialog_->setWindowTitle(caption_);
     dialog_->setWindowModality(Qt::WindowModal);
@@ -43,7 +44,7 @@ bool RunProgress::Continue(double i, double n) {
   dialog_->setValue(static_cast<int>(i / n * kSteps));
   plot_->update();
   QApplication::processEvents();
-  return dialog_ && !dialog_->wasCanceled();
+  return dialog_->isVisible() && !dialog_->wasCanceled();
 }
 
 }  // namespace ui

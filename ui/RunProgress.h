@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QString>
+#include <memory>
 
 class QWidget;
 
@@ -13,7 +13,7 @@ namespace ui {
 // window-modal progress dialog whose «Отмена», Escape or close box ends the run; while it shows,
 // events are processed now and then so that the dialog answers and the plot shows as it grows,
 // and the modal dialog keeps the window itself from taking input. The run asks Continue every
-// few thousand iterations; reading a clock that seldom costs the loop nothing measurable.
+// 16384 iterations; reading a clock that seldom costs the loop nothing measurable.
 class RunProgress {
  public:
   // `window` is blocked while the dialog shows; `plot` is repainted as the run goes on.
@@ -35,7 +35,7 @@ class RunProgress {
   QString caption_;
   QElapsedTimer clock_;
   qint64 answeredAt_ = 0;
-  QPointer<QProgressDialog> dialog_;
+  std::unique_ptr<QProgressDialog> dialog_;
 };
 
 }  // namespace ui

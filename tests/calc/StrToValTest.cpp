@@ -78,6 +78,15 @@ TEST(LeadingNumber, ReadsTheExtremesOfTheDoubleRange) {
   EXPECT_EQ(calc::LeadingNumber(zeros + QStringLiteral("1e5300")), 1e299);
   EXPECT_FALSE(calc::LeadingNumber(zeros + QStringLiteral("1e5400")).has_value());
   EXPECT_EQ(calc::LeadingNumber(QString(400, u'9') + QStringLiteral("e-500")), 1e-100);
+  // So do very long runs of digits and exponents, in either direction.
+  const QString millionZeros(1'500'000, u'0');
+  EXPECT_FALSE(
+      calc::LeadingNumber(QStringLiteral("1") + millionZeros + QStringLiteral("e-1000000")));
+  EXPECT_FALSE(
+      calc::LeadingNumber(QStringLiteral("0.") + millionZeros + QStringLiteral("1e1900000")));
+  EXPECT_EQ(calc::LeadingNumber(QStringLiteral("1") + millionZeros + QStringLiteral("e-1500000")),
+            1.0);
+  EXPECT_EQ(calc::LeadingNumber(QStringLiteral("1e-99999999999999999999999")), 0.0);
 }
 
 }  // namespace

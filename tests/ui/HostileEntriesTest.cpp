@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "WindowFixture.h"
 #include "ui/PlotArea.h"
 #include "ui/frmMandelbrot.h"
 
@@ -92,7 +93,7 @@ QList<HostileText> HostileTexts() {
 Q_DECLARE_METATYPE(Input)
 Q_DECLARE_METATYPE(Outcome)
 
-class HostileEntriesTest : public QObject {
+class HostileEntriesTest : public QObject, public WindowFixture {
   Q_OBJECT
 
  private slots:
@@ -104,35 +105,24 @@ class HostileEntriesTest : public QObject {
   void hostileText();
 
  private:
-  template <class T>
-  T* Child(const char* name) const {
-    T* child = window_->findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
-  }
   QImage Plot() const;
   void Run();
   QPointer<QMessageBox> Message() const;
   void Enter(QLineEdit* field, const QString& text, Input input);
   // Runs with the default entries and checks that no message appears.
   QImage DefaultRun();
-
-  std::unique_ptr<frmMandelbrot> window_;
 };
 
 void HostileEntriesTest::initTestCase() {
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  PinLocale();
 }
 
 void HostileEntriesTest::init() {
-  window_ = std::make_unique<frmMandelbrot>();
-  window_->show();
-  window_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QVERIFY(OpenWindow());
 }
 
 void HostileEntriesTest::cleanup() {
-  window_.reset();
+  CloseWindow();
 }
 
 QImage HostileEntriesTest::Plot() const {

@@ -236,6 +236,12 @@ TEST_P(BufferedDrawingTest, MatchesInOrderPainting) {
   EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
 }
 
+// Parameters print as their names, so that the registered test names stay the same from build
+// to build.
+void PrintTo(const ExactnessCase& c, std::ostream* out) {
+  *out << ExactnessName(testing::TestParamInfo<ExactnessCase>(c, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Patterns, BufferedDrawingTest, testing::ValuesIn(ExactnessCases()),
                          ExactnessName);
 
@@ -313,14 +319,18 @@ const RunCase kRunCases[] = {
     {"leftward_count", {"-3", "0", "0", "-1", "0", false}, kWindow, kFullHeight},
 };
 
+void PrintTo(const RunCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, BufferedRunTest, testing::ValuesIn(kRunCases),
                          [](const testing::TestParamInfo<RunCase>& info) {
                            return std::string(info.param.name);
                          });
 
 TEST(BufferedDrawingTest, FollowsCoordinatesChangedBetweenSegments) {
-  // The buffered image remembers mapped ends and the buffered column's bounds; both must follow
-  // new coordinates, including a new width in the middle of a column.
+  // The buffered image keeps segments it has not painted yet and the current column's bounds;
+  // both must follow new coordinates, including a new width in the middle of a column.
   const UserCoordinates start{0, 2, 1000, -4};
   PlotImage buffered({277, 173}, 1.0, kBackground);
   buffered.SetCoordinates(start);
@@ -414,6 +424,10 @@ TEST_P(RasteriserRuleTest, PaintsThePixelsTheRulePredicts) {
   InOrderImage reference({10, 10}, 1.0, pixels);
   reference.Line(c.x1, c.y1, c.x2, c.y2, calc::kFirstTraceColour);
   EXPECT_EQ(PaintedPixels(reference.Image()), c.expected);
+}
+
+void PrintTo(const RuleCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, RasteriserRuleTest, testing::ValuesIn(kRuleCases),

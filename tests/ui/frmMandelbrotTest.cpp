@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "WindowFixture.h"
 #include "ui/PlotArea.h"
 #include "ui/frmMandelbrot.h"
 
@@ -67,7 +68,7 @@ QString Describe(const QColor& c) {
 
 }  // namespace
 
-class frmMandelbrotTest : public QObject {
+class frmMandelbrotTest : public QObject, public WindowFixture {
   Q_OBJECT
 
  private slots:
@@ -92,22 +93,14 @@ class frmMandelbrotTest : public QObject {
   void longRunShowsProgressAndCanBeCancelled();
 
  private:
-  template <class T>
-  T* Child(const char* name) const {
-    T* child = window_->findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("no control %s", name);
-    return child;
-  }
   QImage Plot() const;
   void RunWithEnter();
   bool PlotIsBlank() const;
   void VerifyDefaultRun(const QImage& plot) const;
-
-  std::unique_ptr<frmMandelbrot> window_;
 };
 
 void frmMandelbrotTest::initTestCase() {
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  PinLocale();
   if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
     QFAIL("the window's font DejaVu Sans is missing (package fonts-dejavu-core)");
   QFont font(QStringLiteral("DejaVu Sans"));
@@ -116,14 +109,11 @@ void frmMandelbrotTest::initTestCase() {
 }
 
 void frmMandelbrotTest::init() {
-  window_ = std::make_unique<frmMandelbrot>();
-  window_->show();
-  window_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QVERIFY(OpenWindow());
 }
 
 void frmMandelbrotTest::cleanup() {
-  window_.reset();
+  CloseWindow();
 }
 
 // What the screen shows of the inner area once the events pending after a handler are handled.
