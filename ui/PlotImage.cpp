@@ -177,6 +177,15 @@ void PlotImage::ForgetColumn() {
   SetColumnBox(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
 }
 
+bool PlotImage::RowsInColumn(float y1, float y2, raster::RowRun& rows) const {
+  const double py1 = DeviceY(y1);
+  const double py2 = DeviceY(y2);
+  // Wholly above or below the area: nothing to paint.
+  if (raster::Larger(py1, py2) < 0.0 || raster::Smaller(py1, py2) > deviceHeightF_) return false;
+  rows = raster::ColumnRows(py1, py2, lastRowEdge_);
+  return true;
+}
+
 void PlotImage::PaintRows(int column, raster::RowRun rows, QRgb rgb) {
   uchar* const pixels = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
@@ -206,10 +215,8 @@ void PlotImage::Composite() {
   // mapping is monotonic; a range wholly outside the area paints nothing.
   for (int hull = 0; hull < kHulls; ++hull) {
     if (!(hullLow_[hull] <= hullHigh_[hull])) continue;
-    const double a = DeviceY(hullLow_[hull]);
-    const double b = DeviceY(hullHigh_[hull]);
-    if (raster::Larger(a, b) < 0.0 || raster::Smaller(a, b) > deviceHeightF_) continue;
-    const raster::RowRun rows = raster::ColumnRows(a, b, lastRowEdge_);
+    raster::RowRun rows;
+    if (!RowsInColumn(hullLow_[hull], hullHigh_[hull], rows)) continue;
     for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
       target_[word] |= RowMask(word, rows.first, rows.last);
     }
@@ -221,11 +228,8 @@ void PlotImage::Composite() {
   const qsizetype stride = image_.bytesPerLine();
   for (int i = notes_ - 1; i >= 0 && untaken > 0; --i) {
     const struct Note& note = noted_[i];
-    const double py1 = DeviceY(note.y1);
-    const double py2 = DeviceY(note.y2);
-    // Wholly above or below the area: nothing to paint.
-    if (raster::Larger(py1, py2) < 0.0 || raster::Smaller(py1, py2) > deviceHeightF_) continue;
-    const raster::RowRun rows = raster::ColumnRows(py1, py2, lastRowEdge_);
+    raster::RowRun rows;
+    if (!RowsInColumn(note.y1, note.y2, rows)) continue;
     const QRgb rgb = 0xff000000u | note.colour;
     for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
       std::uint64_t fresh = RowMask(word, rows.first, rows.last) & ~taken_[word];

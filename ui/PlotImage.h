@@ -108,6 +108,9 @@ class PlotImage {
   void Composite();
   void SetColumn(int column);
   void ForgetColumn();
+  // The rows that a segment within the current column, from y1 to y2, paints; false when it
+  // passes wholly above or below the area.
+  bool RowsInColumn(float y1, float y2, raster::RowRun& rows) const;
   void PaintRows(int column, raster::RowRun rows, QRgb rgb);
   void LineAcrossColumns(float x1, float y1, float x2, float y2, calc::Colour colour);
   [[gnu::always_inline]] inline void Note(float y1, float y2, calc::Colour colour);
