@@ -1,6 +1,7 @@
 // How much the drawing adds to a run.
 //
-//   BM_BareOrbit            the orbit and its plotted values alone, nothing drawn
+//   BM_BareOrbit            the orbit and its plotted values alone, as the run computes them,
+//                           nothing drawn
 //   BM_Run                  the run on the plot image at the window's inner size
 //   BM_RunPainterBaseline   the run drawing every segment with QPainter::drawLine
 //
@@ -19,11 +20,13 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <memory>
+#include <map>
 #include <string>
 
 #include "calc/CalculationRun.h"
 #include "calc/Colour.h"
-#include "calc/ViewX.h"
+#include "calc/Orbit.h"
 #include "ui/PlotImage.h"
 #include "ui/PlotRaster.h"
 
@@ -80,23 +83,20 @@ void CountIterations(benchmark::State& state, double n) {
       n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+template <bool Fractional>
+void IterateBare(double n, calc::Orbit orbit) {
+  calc::CleanVectorState();  // as the run does
+  for (double I = 1; I <= n; I += 1) {
+    calc::PlottedPoint point;
+    calc::Advance<Fractional>(orbit, point);
+    benchmark::DoNotOptimize(point);
+  }
+}
+
 void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
-  const double Q1 = std::stod(orbit.q1);
-  const double Q2 = std::stod(orbit.q2);
+  const calc::Orbit start{0, 0, std::stod(orbit.q1), std::stod(orbit.q2)};
   for (auto _ : state) {
-    double X1 = 0;
-    double X2 = 0;
-    double NextX1 = 0;
-    double NextX2 = 0;
-    for (double I = 1; I <= n; I += 1) {
-      calc::NextPoint(X1, X2, Q1, Q2, NextX1, NextX2);
-      double shown1 = calc::ViewX(NextX1, view.fractional);
-      double shown2 = calc::ViewX(NextX2, view.fractional);
-      benchmark::DoNotOptimize(shown1);
-      benchmark::DoNotOptimize(shown2);
-      X1 = NextX1;
-      X2 = NextX2;
-    }
+    view.fractional ? IterateBare<true>(n, start) : IterateBare<false>(n, start);
   }
   CountIterations(state, n);
 }

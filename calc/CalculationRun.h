@@ -4,24 +4,32 @@
 // z -> z^2 + c is iterated, each iteration drawing one segment of each component's trace.
 //
 // The run knows no widgets. It reads the entries and the fractional-view option through a
-// RunWindow and draws through a PlotSurface; both are template parameters so that the segment
-// drawing, two calls per iteration, inlines into the loop. The window provides the real ones
-// (an image-backed plot area); the tests provide recording fakes. A RunMonitor is asked every
-// kCheckInterval iterations whether to go on, which lets the window show progress and cancel.
+// RunWindow and draws through a PlotSurface; both are template parameters, so that the drawing
+// inlines into the loop. The window provides the real ones (an image-backed plot area); the
+// tests provide recording fakes. A RunMonitor is asked every kCheckInterval iterations whether
+// to go on, which lets the window show progress and cancel.
+//
+// A surface may also take the traces in blocks of points (TraceSurface): the run then writes
+// the plotted points of many iterations straight into the surface's memory, and the surface
+// draws the segments between them as if each had been drawn by a Line call in the run's order.
+// That keeps the loop down to the orbit's own arithmetic and one store per iteration.
 //
 // Everything here must be built with -ffp-contract=off: the steps are written in the exact order
 // of evaluation of the map, and a fused multiply-add would round differently.
 
 #include <QLocale>
 #include <QString>
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "calc/Colour.h"
+#include "calc/Orbit.h"
 #include "calc/StrToVal.h"
-#include "calc/ViewX.h"
 
 namespace calc {
 
@@ -76,56 +84,99 @@ struct RunOutcome {
   friend bool operator==(const RunOutcome&, const RunOutcome&) = default;
 };
 
-// Whether `v` fits single precision, so that a drawing coordinate can be made of it.
-[[gnu::always_inline]] constexpr bool FitsSingle(double v) {
-  return v <= std::numeric_limits<float>::max() && v >= -std::numeric_limits<float>::max();
+// A plot surface that takes the two traces of a run in blocks of points.
+//   StartTraces(x, p, colours)  the traces begin at (x, p.first) and (x, p.second), in the first
+//                               and second colour
+//   NextTraces(x)               a block whose first point lies at x; it has room for at least
+//                               that point, and x is no greater than its lastX
+//   TakeTraces(n, x)            the first n points of the block are written, the last at x
+// Taking a block draws, for each of its points in order, the segment of the first trace from the
+// point before, then that of the second, each unless an end is NaN. The x of the points grow
+// from block to block.
+template <class S>
+concept TraceSurface =
+    PlotSurface<S> && requires(S& s, float x, PlottedPoint p, Colour c, std::int64_t n) {
+      s.StartTraces(x, p, c, c);
+      { s.NextTraces(x) } -> std::same_as<TraceBlock>;
+      s.TakeTraces(n, x);
+    };
+
+// The last whole number whose single-precision value is at most `x`, for x >= 1. Up to 2^24 that
+// is the whole part of x; beyond, single precision holds only some whole numbers, and those up to
+// half-way to the next one round to x.
+inline double LastWholeUpTo(float x) {
+  const float next = std::nextafter(x, std::numeric_limits<float>::infinity());
+  if (!std::isfinite(next)) return std::numeric_limits<double>::infinity();
+  const double halfWay = (double{x} + double{next}) / 2;  // exact in double precision
+  const double whole = std::floor(halfWay);
+  // A whole number exactly half-way rounds to the one of the two with an even last digit.
+  return whole == halfWay && static_cast<float>(whole) != x ? whole - 1 : whole;
 }
 
 namespace detail {
 
-// Keeps `target` as it is after an overflow. Compilers like to make the choice between the new
-// and the kept value a conditional move, which puts it on the orbit's chain of dependent
-// operations and makes every iteration wait for it; an overflow is rare, so a branch, which the
-// processor predicts and runs ahead of, is much faster. The empty statement keeps the branch.
-[[gnu::always_inline]] inline void KeepAfterOverflow([[maybe_unused]] double& target) {
-#if defined(__GNUC__)
-  asm volatile("" : "+x"(target));
-#endif
+// `count` iterations, their plotted points stored one after the other. Out of line, so that the
+// loop has the registers to itself.
+template <bool Fractional>
+[[gnu::noinline]] void FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count) {
+  CleanVectorState();
+  Orbit o = orbit;
+  for (std::int64_t k = 0; k < count; ++k) Advance<Fractional>(o, points[k]);
+  orbit = o;
 }
 
-}  // namespace detail
-
-// The next point of the orbit, each component evaluated in exactly this order. A component whose
-// evaluation overflows keeps its previous value; with finite operands an overflow anywhere in the
-// expression makes the result infinite or NaN.
-[[gnu::always_inline]] inline void NextPoint(double X1, double X2, double Q1, double Q2,
-                                             double& NextX1, double& NextX2) {
-  const double a = ((X1 * X1) - (X2 * X2)) + Q1;
-  if (std::isfinite(a)) [[likely]] {
-    NextX1 = a;
-  } else {
-    detail::KeepAfterOverflow(NextX1);
+// The iterations of a run on a surface that draws segment by segment.
+template <bool Fractional, PlotSurface S, RunMonitor M>
+RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
+  PlottedPoint previous = Plot<Fractional>(orbit.X1, orbit.X2);
+  float previousX = 0.0f;
+  CleanVectorState();
+  std::int64_t untilCheck = kCheckInterval;
+  for (double I = 1; I <= N; I += 1) {
+    PlottedPoint next;
+    Advance<Fractional>(orbit, next);
+    const float x = static_cast<float>(I);
+    if (Drawable(previous.first, next.first)) {
+      surface.Line(previousX, previous.first, x, next.first, kFirstTraceColour);
+    }
+    if (Drawable(previous.second, next.second)) {
+      surface.Line(previousX, previous.second, x, next.second, kSecondTraceColour);
+    }
+    previous = next;
+    previousX = x;
+    if (--untilCheck == 0) {
+      untilCheck = kCheckInterval;
+      if (!monitor.Continue(I, N)) return {RunOutcome::Status::Cancelled, Entry::N};
+      CleanVectorState();
+    }
   }
-  const double b = ((2 * X1) * X2) + Q2;
-  if (std::isfinite(b)) [[likely]] {
-    NextX2 = b;
-  } else {
-    detail::KeepAfterOverflow(NextX2);
-  }
+  return {};
 }
 
-namespace detail {
-
-// A plotted value as the y of a drawing coordinate, and whether it makes one. Each value is the
-// end of one segment and the start of the next, so it is made once.
-struct SegmentEnd {
-  float y;
-  bool drawable;
-};
-
-[[gnu::always_inline]] inline SegmentEnd MakeEnd(double plotted) {
-  const bool drawable = FitsSingle(plotted);
-  return {static_cast<float>(drawable ? plotted : 0.0), drawable};
+// The same iterations on a surface that takes the traces in blocks.
+template <bool Fractional, TraceSurface S, RunMonitor M>
+RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
+  surface.StartTraces(0.0f, Plot<Fractional>(orbit.X1, orbit.X2), kFirstTraceColour,
+                      kSecondTraceColour);
+  const double lastIteration = std::floor(N);
+  std::int64_t untilCheck = kCheckInterval;
+  for (double I = 1; I <= lastIteration;) {
+    const TraceBlock block = surface.NextTraces(static_cast<float>(I));
+    const double fitting = std::min({static_cast<double>(block.room),
+                                     static_cast<double>(untilCheck), lastIteration - I + 1,
+                                     LastWholeUpTo(block.lastX) - I + 1});
+    assert(fitting >= 1);
+    const auto count = static_cast<std::int64_t>(fitting);
+    FillBlock<Fractional>(orbit, block.points, count);
+    I += fitting;
+    surface.TakeTraces(count, static_cast<float>(I - 1));
+    untilCheck -= count;
+    if (untilCheck == 0) {
+      untilCheck = kCheckInterval;
+      if (!monitor.Continue(I - 1, N)) return {RunOutcome::Status::Cancelled, Entry::N};
+    }
+  }
+  return {};
 }
 
 }  // namespace detail
@@ -142,8 +193,8 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{}) {
     values[static_cast<int>(entry)] = *value;
   }
   const double N = values[static_cast<int>(Entry::N)];
-  double X1 = values[static_cast<int>(Entry::X1)];
-  double X2 = values[static_cast<int>(Entry::X2)];
+  const double X1 = values[static_cast<int>(Entry::X1)];
+  const double X2 = values[static_cast<int>(Entry::X2)];
   const double Q1 = values[static_cast<int>(Entry::Q1)];
   const double Q2 = values[static_cast<int>(Entry::Q2)];
 
@@ -155,36 +206,10 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{}) {
   surface.Refresh();
   surface.Line(0.0f, 0.0f, width, 0.0f, kAxisColour);
 
-  // Each value is viewed once, for the segment it ends and the one it starts: the option cannot
-  // change while the run lasts, so that is the same as viewing it for each.
-  detail::SegmentEnd end1 = detail::MakeEnd(ViewX(X1, window.FractionalView()));
-  detail::SegmentEnd end2 = detail::MakeEnd(ViewX(X2, window.FractionalView()));
-  float previousX = 0.0f;
-  double NextX1 = 0;
-  double NextX2 = 0;
-  std::int64_t untilCheck = kCheckInterval;
-  for (double I = 1; I <= N; I += 1) {
-    NextPoint(X1, X2, Q1, Q2, NextX1, NextX2);
-    const float x = static_cast<float>(I);
-    const detail::SegmentEnd next1 = detail::MakeEnd(ViewX(NextX1, window.FractionalView()));
-    const detail::SegmentEnd next2 = detail::MakeEnd(ViewX(NextX2, window.FractionalView()));
-    if (end1.drawable & next1.drawable) {
-      surface.Line(previousX, end1.y, x, next1.y, kFirstTraceColour);
-    }
-    if (end2.drawable & next2.drawable) {
-      surface.Line(previousX, end2.y, x, next2.y, kSecondTraceColour);
-    }
-    end1 = next1;
-    end2 = next2;
-    previousX = x;
-    X1 = NextX1;
-    X2 = NextX2;
-    if (--untilCheck == 0) {
-      untilCheck = kCheckInterval;
-      if (!monitor.Continue(I, N)) return {Status::Cancelled, Entry::N};
-    }
-  }
-  return {Status::Completed, Entry::N};
+  // The option cannot change while the run lasts, so it is read once.
+  Orbit orbit{X1, X2, Q1, Q2};
+  return window.FractionalView() ? detail::Iterate<true>(orbit, N, surface, monitor)
+                                 : detail::Iterate<false>(orbit, N, surface, monitor);
 }
 
 }  // namespace calc

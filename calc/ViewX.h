@@ -1,30 +1,46 @@
 #pragma once
 
-#include <cstdint>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#else
+#include <cmath>
 #endif
 
 namespace calc {
 
-// x - floor(x) in double precision, without a library call or a branch on the value, so that
-// the calculation loop stays free of them. From 2^52 on every double is a whole number, whose
-// fractional part is 0; such values are kept away from the integer conversion.
-[[gnu::always_inline]] inline double FractionalPart(double x) {
-  constexpr double kWholeFrom = 0x1p52;
-  const bool small = x < kWholeFrom && x > -kWholeFrom;
-  const double inRange = small ? x : 0.0;
-  const double truncated = static_cast<double>(static_cast<std::int64_t>(inRange));
+namespace detail {
+
 #if defined(__SSE2__)
-  // Compilers turn the plain form below into a branch, which mispredicts on a chaotic orbit.
-  const __m128d t = _mm_set_sd(truncated);
-  const __m128d above = _mm_and_pd(_mm_cmpgt_sd(t, _mm_set_sd(inRange)), _mm_set_sd(1.0));
-  const double whole = _mm_cvtsd_f64(_mm_sub_sd(t, above));
-#else
-  const double whole = truncated > inRange ? truncated - 1.0 : truncated;
+// x - floor(x) in double precision for both lanes of `x`, whose magnitudes are `magnitude`,
+// without a library call or a branch on the values. Below 2^52, adding and taking away 2^52 with
+// the value's sign rounds it to a whole number exactly; where that rounded up, the floor is one
+// less. From 2^52 on every double is a whole number, whose fractional part is 0, so such lanes
+// are worked on as 0. Adding x - x at the end turns the result into NaN for an infinite or NaN x.
+[[gnu::always_inline]] inline __m128d FractionalParts(__m128d x, __m128d magnitude) {
+  const __m128d wholeFrom = _mm_set1_pd(0x1p52);
+  const __m128d inRange = _mm_and_pd(x, _mm_cmplt_pd(magnitude, wholeFrom));
+  const __m128d sign = _mm_and_pd(inRange, _mm_set1_pd(-0.0));
+  const __m128d shift = _mm_or_pd(sign, wholeFrom);
+  // The sign is put back so that -0 rounds to -0, whose floor it is.
+  const __m128d rounded = _mm_or_pd(_mm_sub_pd(_mm_add_pd(inRange, shift), shift), sign);
+  const __m128d roundedUp = _mm_and_pd(_mm_cmpgt_pd(rounded, inRange), _mm_set1_pd(1.0));
+  const __m128d part = _mm_sub_pd(inRange, _mm_sub_pd(rounded, roundedUp));
+  return _mm_add_pd(part, _mm_sub_pd(x, x));
+}
 #endif
-  return small ? inRange - whole : x - x;  // x - x: 0 for whole numbers, NaN stays NaN
+
+}  // namespace detail
+
+// x - floor(x), computed in double precision: between 0 and 1 for a finite x, and 0 from a
+// magnitude of 2^52 on.
+[[gnu::always_inline]] inline double FractionalPart(double x) {
+#if defined(__SSE2__)
+  const __m128d value = _mm_set_sd(x);
+  return _mm_cvtsd_f64(
+      detail::FractionalParts(value, _mm_andnot_pd(_mm_set_sd(-0.0), value)));
+#else
+  return x - std::floor(x);
+#endif
 }
 
 // The value plotted for `x`: x itself, or its fractional part when the fractional view is on.

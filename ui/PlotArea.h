@@ -2,7 +2,10 @@
 
 #include <QFrame>
 
+#include <cstdint>
+
 #include "calc/Colour.h"
+#include "calc/PlottedPoint.h"
 #include "ui/PlotImage.h"
 
 namespace ui {
@@ -18,8 +21,8 @@ class PlotArea : public QFrame {
 
   void SetCoordinates(const UserCoordinates& coordinates) { image_.SetCoordinates(coordinates); }
 
-  // The plot surface operations of the run. They forward to the image inline, so that the two
-  // segments of every iteration stay inside the run's loop.
+  // The plot surface operations of the run. They forward to the image inline, so that the
+  // taking of the traces stays inside the run's loop.
   bool SetWidth(float width) { return image_.SetWidth(width); }
   void Clear() {
     if (ratio_ != devicePixelRatioF() || size_ != contentsRect().size()) Recreate();
@@ -29,6 +32,11 @@ class PlotArea : public QFrame {
   void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
     image_.Line(x1, y1, x2, y2, colour);
   }
+  void StartTraces(float x, calc::PlottedPoint start, calc::Colour first, calc::Colour second) {
+    image_.StartTraces(x, start, first, second);
+  }
+  calc::TraceBlock NextTraces(float x) { return image_.NextTraces(x); }
+  void TakeTraces(std::int64_t count, float lastX) { image_.TakeTraces(count, lastX); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,10 @@
 #include <bit>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace ui {
 
 namespace {
@@ -65,19 +69,70 @@ std::int64_t FirstHolding(std::int64_t lo, std::int64_t hi, std::int64_t guess, 
   return above;
 }
 
+QRgb RgbOf(calc::Colour c) {
+  return qRgb(c.r, c.g, c.b);
+}
+
+// The least and the greatest plotted value of each trace; low > high for a trace whose values are
+// all NaN.
+struct TraceRanges {
+  std::array<float, 2> low;
+  std::array<float, 2> high;
+};
+
+TraceRanges RangesOf(const calc::PlottedPoint* points, int count) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+#if defined(__SSE2__)
+  // Two points at a time: the lanes hold first, second, first, second. A minimum or maximum
+  // instruction gives its second operand when the first is NaN, so NaN values are passed over.
+  __m128 low = _mm_set1_ps(kInf);
+  __m128 high = _mm_set1_ps(-kInf);
+  const float* values = &points[0].first;
+  int i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const __m128 two = _mm_loadu_ps(values + 2 * i);
+    low = _mm_min_ps(two, low);
+    high = _mm_max_ps(two, high);
+  }
+  if (i < count) {
+    const __m128 one =
+        _mm_loadl_pi(_mm_set1_ps(std::numeric_limits<float>::quiet_NaN()),
+                     reinterpret_cast<const __m64*>(values + 2 * i));
+    low = _mm_min_ps(one, low);
+    high = _mm_max_ps(one, high);
+  }
+  low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+  high = _mm_max_ps(high, _mm_movehl_ps(high, high));
+  alignas(16) std::array<float, 4> lows{};
+  alignas(16) std::array<float, 4> highs{};
+  _mm_store_ps(lows.data(), low);
+  _mm_store_ps(highs.data(), high);
+  return {{lows[0], lows[1]}, {highs[0], highs[1]}};
+#else
+  TraceRanges ranges{{kInf, kInf}, {-kInf, -kInf}};
+  for (int i = 0; i < count; ++i) {
+    const float values[2] = {points[i].first, points[i].second};
+    for (int trace = 0; trace < 2; ++trace) {
+      if (values[trace] < ranges.low[trace]) ranges.low[trace] = values[trace];
+      if (values[trace] > ranges.high[trace]) ranges.high[trace] = values[trace];
+    }
+  }
+  return ranges;
+#endif
+}
+
 }  // namespace
 
 PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
     : background_(background),
       image_(innerSize * devicePixelRatio, QImage::Format_RGB32),
-      noted_(std::make_unique<struct Note[]>(kNotes)) {
+      points_(std::make_unique<calc::PlottedPoint[]>(kPoints + 1)) {
   image_.setDevicePixelRatio(devicePixelRatio);
   deviceWidth_ = std::max(image_.width(), 0);
   deviceHeight_ = std::max(image_.height(), 0);
   deviceWidthF_ = deviceWidth_;
   deviceHeightF_ = deviceHeight_;
   lastRowEdge_ = raster::LastRowEdge(std::max(deviceHeight_, 1));
-  MappingChanged();
   const std::size_t words = (deviceHeight_ + kWordBits - 1) / kWordBits;
   taken_.assign(words, 0);
   target_.assign(words, 0);
@@ -85,32 +140,23 @@ PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
 }
 
 void PlotImage::SetCoordinates(const UserCoordinates& coordinates) {
-  Composite();  // the notes are mapped with the coordinates they were drawn with
+  Composite();  // the stored segments are mapped with the coordinates they were drawn with
   coordinates_ = coordinates;
-  MappingChanged();
+  ForgetColumn();
 }
 
 bool PlotImage::SetWidth(float width) {
   if (width == 0) return false;
   Composite();
   coordinates_.width = width;
-  MappingChanged();
+  ForgetColumn();
   return true;
 }
 
-void PlotImage::MappingChanged() {
-  // The mapping is monotonic: when the extremes map to finite device y, every number does.
-  constexpr float kMax = std::numeric_limits<float>::max();
-  const bool finite =
-      raster::detail::Finite(DeviceY(kMax)) && raster::detail::Finite(DeviceY(-kMax));
-  firstFiniteY_ = finite ? -kMax : std::numeric_limits<float>::infinity();
-  lastFiniteY_ = finite ? kMax : -std::numeric_limits<float>::infinity();
-  if (column_ >= 0) SetColumn(column_);
-}
-
 void PlotImage::Clear() {
-  notes_ = 0;
-  ResetHulls();
+  points_[0] = points_[count_];
+  count_ = 0;
+  storedFrom_ = 0;
   ForgetColumn();
   image_.fill(background_);
 }
@@ -120,9 +166,47 @@ const QImage& PlotImage::Image() {
   return image_;
 }
 
-void PlotImage::ResetHulls() {
-  hullLow_.fill(std::numeric_limits<float>::infinity());
-  hullHigh_.fill(-std::numeric_limits<float>::infinity());
+void PlotImage::Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
+  Composite();  // the stored segments are older than this one
+  PaintSegment(x1, y1, x2, y2, RgbOf(colour));
+}
+
+void PlotImage::StartTraces(float x, calc::PlottedPoint start, calc::Colour first,
+                            calc::Colour second) {
+  Composite();
+  points_[0] = start;
+  endX_ = x;
+  traceRgb_ = {RgbOf(first), RgbOf(second)};
+  ForgetColumn();
+}
+
+calc::TraceBlock PlotImage::StartColumn(float x) {
+  Composite();  // the stored segments are older than those that lead into the new column
+  crossing_ = true;
+  crossingX_ = x;
+  const double device = DeviceX(x);
+  if (device >= 0 && device < deviceWidthF_) {
+    SetColumn(static_cast<int>(device));
+  } else {
+    ForgetColumn();
+  }
+  if (x >= columnFirstX_ && x <= columnLastX_) return {&points_[1], kPoints, columnLastX_};
+  // No column holds x: this point's segments are painted on their own.
+  ForgetColumn();
+  return {&points_[1], 1, x};
+}
+
+void PlotImage::PaintCrossing() {
+  crossing_ = false;
+  const calc::PlottedPoint from = points_[0];
+  const calc::PlottedPoint to = points_[1];
+  if (calc::Drawable(from.first, to.first)) {
+    PaintSegment(endX_, from.first, crossingX_, to.first, traceRgb_[0]);
+  }
+  if (calc::Drawable(from.second, to.second)) {
+    PaintSegment(endX_, from.second, crossingX_, to.second, traceRgb_[1]);
+  }
+  storedFrom_ = 1;
 }
 
 void PlotImage::SetColumn(int column) {
@@ -131,7 +215,7 @@ void PlotImage::SetColumn(int column) {
   const double right = column + 1.0;
   const UserCoordinates& u = coordinates_;
   if (!(u.width > 0 || u.width < 0)) {
-    SetColumnBox(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    ForgetColumn();
     return;
   }
   const auto atKey = [this](std::int64_t key) { return DeviceX(FromOrderKey(key)); };
@@ -156,34 +240,22 @@ void PlotImage::SetColumn(int column) {
     last = FirstHolding(lo, hi, guess(left), pastLeft) - 1;
   }
   // The bounds must themselves lie in the column; with coordinates that break the mapping's
-  // monotony (not finite ones) no segment takes the buffered column's shortcut.
+  // monotony (not finite ones) no point is stored.
   const auto inside = [&](std::int64_t k) {
     return k >= lo && k <= hi && atKey(k) >= left && atKey(k) < right;
   };
   if (first <= last && inside(first) && inside(last)) {
-    SetColumnBox(FromOrderKey(first), FromOrderKey(last));
+    columnFirstX_ = FromOrderKey(first);
+    columnLastX_ = FromOrderKey(last);
   } else {
-    SetColumnBox(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    ForgetColumn();
   }
-}
-
-void PlotImage::SetColumnBox(float firstX, float lastX) {
-  columnBox_ = {firstX, firstFiniteY_, firstX, firstFiniteY_,
-                lastX,  lastFiniteY_,  lastX,  lastFiniteY_};
 }
 
 void PlotImage::ForgetColumn() {
   column_ = -1;
-  SetColumnBox(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
-}
-
-bool PlotImage::RowsInColumn(float y1, float y2, raster::RowRun& rows) const {
-  const double py1 = DeviceY(y1);
-  const double py2 = DeviceY(y2);
-  // Wholly above or below the area: nothing to paint.
-  if (raster::Larger(py1, py2) < 0.0 || raster::Smaller(py1, py2) > deviceHeightF_) return false;
-  rows = raster::ColumnRows(py1, py2, lastRowEdge_);
-  return true;
+  columnFirstX_ = std::numeric_limits<float>::infinity();
+  columnLastX_ = -std::numeric_limits<float>::infinity();
 }
 
 void PlotImage::PaintRows(int column, raster::RowRun rows, QRgb rgb) {
@@ -194,29 +266,34 @@ void PlotImage::PaintRows(int column, raster::RowRun rows, QRgb rgb) {
   }
 }
 
-void PlotImage::LineAcrossColumns(float x1, float y1, float x2, float y2, calc::Colour colour) {
-  Composite();  // the notes are older than this segment
-  const QRgb rgb = RgbOf(colour);
-  int last = column_;
+void PlotImage::PaintSegment(float x1, float y1, float x2, float y2, QRgb rgb) {
   raster::RasteriseSegment(DeviceX(x1), DeviceY(y1), DeviceX(x2), DeviceY(y2), deviceWidth_,
-                           deviceHeight_, [&](int column, raster::RowRun rows) {
-                             PaintRows(column, rows, rgb);
-                             last = column;
-                           });
-  // A polyline goes on from the column where this segment ended.
-  if (last != column_) SetColumn(last);
+                           deviceHeight_,
+                           [&](int column, raster::RowRun rows) { PaintRows(column, rows, rgb); });
 }
 
 void PlotImage::Composite() {
-  if (notes_ == 0) return;
+  if (count_ > storedFrom_) CompositeColumn();
+  points_[0] = points_[count_];
+  count_ = 0;
+  storedFrom_ = 0;
+}
+
+void PlotImage::CompositeColumn() {
   std::fill(taken_.begin(), taken_.end(), 0);
   std::fill(target_.begin(), target_.end(), 0);
-  // Every row a noted segment can paint lies in the rows of its colour's range of y, as the
-  // mapping is monotonic; a range wholly outside the area paints nothing.
-  for (int hull = 0; hull < kHulls; ++hull) {
-    if (!(hullLow_[hull] <= hullHigh_[hull])) continue;
-    raster::RowRun rows;
-    if (!RowsInColumn(hullLow_[hull], hullHigh_[hull], rows)) continue;
+  // Every row a stored segment can paint lies in the rows of its trace's range of y, as the
+  // mapping is monotonic.
+  const TraceRanges ranges = RangesOf(&points_[storedFrom_], count_ - storedFrom_ + 1);
+  for (int trace = 0; trace < 2; ++trace) {
+    if (!(ranges.low[trace] <= ranges.high[trace])) continue;  // no point is drawable
+    const double low = DeviceY(ranges.low[trace]);
+    const double high = DeviceY(ranges.high[trace]);
+    raster::RowRun rows{0, deviceHeight_ - 1};  // where the mapping overflows: any row
+    if (raster::detail::Finite(low) && raster::detail::Finite(high) &&
+        !RowsInColumn(low, high, rows)) {
+      continue;
+    }
     for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
       target_[word] |= RowMask(word, rows.first, rows.last);
     }
@@ -224,25 +301,43 @@ void PlotImage::Composite() {
   int untaken = 0;
   for (const std::uint64_t bits : target_) untaken += std::popcount(bits);
 
+  // Newest first: within an iteration the second trace's segment was drawn after the first's.
+  const calc::PlottedPoint* const points = points_.get();
+  double later1 = DeviceY(points[count_].first);
+  double later2 = DeviceY(points[count_].second);
+  for (int i = count_; i > storedFrom_ && untaken > 0; --i) {
+    const double earlier1 = DeviceY(points[i - 1].first);
+    const double earlier2 = DeviceY(points[i - 1].second);
+    TakeRows(earlier2, later2, traceRgb_[1], untaken);
+    TakeRows(earlier1, later1, traceRgb_[0], untaken);
+    later1 = earlier1;
+    later2 = earlier2;
+  }
+}
+
+bool PlotImage::RowsInColumn(double py1, double py2, raster::RowRun& rows) const {
+  if (raster::Larger(py1, py2) < 0.0 || raster::Smaller(py1, py2) > deviceHeightF_) return false;
+  rows = raster::ColumnRows(py1, py2, lastRowEdge_);
+  return true;
+}
+
+void PlotImage::TakeRows(double py1, double py2, QRgb rgb, int& untaken) {
+  // As the rasteriser does: nothing for an end that is not finite (a NaN plotted value among
+  // them), nothing for a segment wholly above or below the area.
+  raster::RowRun rows;
+  if (!(raster::detail::Finite(py1) && raster::detail::Finite(py2))) return;
+  if (!RowsInColumn(py1, py2, rows)) return;
   uchar* const pixels = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
-  for (int i = notes_ - 1; i >= 0 && untaken > 0; --i) {
-    const struct Note& note = noted_[i];
-    raster::RowRun rows;
-    if (!RowsInColumn(note.y1, note.y2, rows)) continue;
-    const QRgb rgb = 0xff000000u | note.colour;
-    for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
-      std::uint64_t fresh = RowMask(word, rows.first, rows.last) & ~taken_[word];
-      taken_[word] |= fresh;
-      untaken -= std::popcount(fresh);
-      for (; fresh != 0; fresh &= fresh - 1) {
-        const int row = word * kWordBits + std::countr_zero(fresh);
-        reinterpret_cast<QRgb*>(pixels + row * stride)[column_] = rgb;
-      }
+  for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
+    std::uint64_t fresh = RowMask(word, rows.first, rows.last) & ~taken_[word];
+    taken_[word] |= fresh;
+    untaken -= std::popcount(fresh);
+    for (; fresh != 0; fresh &= fresh - 1) {
+      const int row = word * kWordBits + std::countr_zero(fresh);
+      reinterpret_cast<QRgb*>(pixels + row * stride)[column_] = rgb;
     }
   }
-  notes_ = 0;
-  ResetHulls();
 }
 
 }  // namespace ui

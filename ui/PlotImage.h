@@ -6,16 +6,12 @@
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
 #include "calc/Colour.h"
+#include "calc/PlottedPoint.h"
 #include "ui/PlotRaster.h"
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 namespace ui {
 
@@ -30,17 +26,18 @@ struct UserCoordinates {
 };
 
 // The drawing of the plot area, kept in an image of the inner area at the device pixel ratio.
-// It offers the plot surface operations of the calculation run.
+// It offers the plot surface operations of the calculation run, and takes the run's two traces
+// in blocks of points (calc::TraceSurface).
 //
-// A long run draws tens of millions of segments across a few hundred columns, so the lines are
-// not painted one by one. A segment that lies within the current column is only noted, as its two
-// single-precision y and its colour, together with the range of y its colour has reached in the
-// column. When the column changes, the notes fill up or the image is asked for, the notes are
-// composited into the image column: newest first, each row taken by the first segment that
-// reaches it, stopping once every row the noted ranges can touch is taken. Usually that is after
-// a handful of segments, so the rest are never mapped to device pixels at all. A segment that
-// leaves the column is painted at once, after the notes before it. Either way the result is the
-// image that painting every segment in order with the rasteriser of PlotRaster.h would give.
+// A long run draws tens of millions of segments across a few hundred columns, so its traces are
+// not painted segment by segment. While their points lie within one column of device pixels,
+// they are only stored. When the column changes, the store fills up or the image is asked for,
+// the stored segments are composited into the image column: newest first, each row taken by the
+// first segment that reaches it, stopping once every row the traces' ranges of y can touch is
+// taken. Usually that is after a handful of segments, so the rest are never mapped to device
+// pixels at all. A segment that leaves the column, and every segment drawn by Line, is painted
+// at once. Either way the result is the image that painting every segment in order with the
+// rasteriser of PlotRaster.h would give.
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);
@@ -51,35 +48,20 @@ class PlotImage {
   bool SetWidth(float width);
   void Clear();
   void Refresh() {}
-  // Inlined into the run's loop, which calls it twice per iteration.
-  [[gnu::always_inline]] inline void Line(float x1, float y1, float x2, float y2,
-                                          calc::Colour colour);
+  void Line(float x1, float y1, float x2, float y2, calc::Colour colour);
+
+  void StartTraces(float x, calc::PlottedPoint start, calc::Colour first, calc::Colour second);
+  // Between these two only the block's points may be written.
+  [[gnu::always_inline]] inline calc::TraceBlock NextTraces(float x);
+  [[gnu::always_inline]] inline void TakeTraces(std::int64_t count, float lastX);
 
   // The finished drawing. Drawing may go on afterwards.
   const QImage& Image();
 
  private:
-  // A segment within the current column, not painted yet. Its colour word holds the colour in
-  // its low 24 bits and its hull in the top 8.
-  struct Note {
-    float y1;
-    float y2;
-    std::uint32_t colour;
-  };
-
-  // Notes kept before the column is composited. A fixed size: memory does not grow with the
-  // number of segments.
-  static constexpr int kNotes = 4096;
-  // Colours share hulls, the ranges of y noted per colour, by a hash of their components. The
-  // run's colours (black, dark blue and the grey axis) land in different hulls; a shared hull
-  // would only end a composite later.
-  static constexpr int kHulls = 4;
-
-  static constexpr std::uint32_t HullOf(calc::Colour c) { return (c.r ^ c.g ^ c.b) & (kHulls - 1); }
-  static constexpr QRgb RgbOf(calc::Colour c) { return qRgb(c.r, c.g, c.b); }
-  static constexpr std::uint32_t NoteColour(calc::Colour c) {
-    return (RgbOf(c) & 0xffffffu) | HullOf(c) << 24;
-  }
+  // Points stored before they are composited. A fixed number: memory does not grow with the
+  // number of iterations.
+  static constexpr int kPoints = 4096;
 
   [[gnu::always_inline]] double DeviceX(float x) const {
     return raster::ToDevice(x, coordinates_.left, coordinates_.width, deviceWidthF_);
@@ -87,33 +69,21 @@ class PlotImage {
   [[gnu::always_inline]] double DeviceY(float y) const {
     return raster::ToDevice(y, coordinates_.top, coordinates_.height, deviceHeightF_);
   }
-  void MappingChanged();
-  // Whether both ends lie in the current column with finite device coordinates.
-  [[gnu::always_inline]] bool InColumn(float x1, float y1, float x2, float y2) const {
-#if defined(__SSE2__)
-    const __m128 ends = _mm_setr_ps(x1, y1, x2, y2);
-    const __m128 inside = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(columnBox_.data()), ends),
-                                     _mm_cmple_ps(ends, _mm_load_ps(columnBox_.data() + 4)));
-    return _mm_movemask_ps(inside) == 0xF;
-#else
-    const std::array<float, 4> ends{x1, y1, x2, y2};
-    bool inside = true;
-    for (int i = 0; i < 4; ++i)
-      inside &= (columnBox_[i] <= ends[i]) & (ends[i] <= columnBox_[i + 4]);
-    return inside;
-#endif
-  }
-  void SetColumnBox(float firstX, float lastX);
-  void ResetHulls();
-  void Composite();
   void SetColumn(int column);
   void ForgetColumn();
-  // The rows that a segment within the current column, from y1 to y2, paints; false when it
-  // passes wholly above or below the area.
-  bool RowsInColumn(float y1, float y2, raster::RowRun& rows) const;
+  calc::TraceBlock StartColumn(float x);
+  void PaintCrossing();
+  void PaintSegment(float x1, float y1, float x2, float y2, QRgb rgb);
   void PaintRows(int column, raster::RowRun rows, QRgb rgb);
-  void LineAcrossColumns(float x1, float y1, float x2, float y2, calc::Colour colour);
-  [[gnu::always_inline]] inline void Note(float y1, float y2, calc::Colour colour);
+  // Paints the stored segments, then keeps only the traces' last point.
+  void Composite();
+  void CompositeColumn();
+  // The rows that a segment within the current column, from the finite device y py1 to py2,
+  // paints; false when it passes wholly above or below the area.
+  bool RowsInColumn(double py1, double py2, raster::RowRun& rows) const;
+  // Takes for `rgb` the rows not yet taken of a segment from device y py1 to py2 in the current
+  // column, counting them off `untaken`.
+  void TakeRows(double py1, double py2, QRgb rgb, int& untaken);
 
   UserCoordinates coordinates_;
   QColor background_;
@@ -124,40 +94,44 @@ class PlotImage {
   double deviceHeightF_ = 0;
   double lastRowEdge_ = 0;
 
-  // The current column of device pixels, -1 when there is none.
+  // The current column of device pixels, -1 when there is none, and the single-precision x
+  // whose device x falls in it (the mapping is monotonic, so they form a range; an empty one
+  // when there is no column).
   int column_ = -1;
-  // The ends (x1, y1, x2, y2) that are noted for the current column, from the first four to the
-  // last four: x among the single-precision numbers whose device x falls in the column (the
-  // mapping is monotonic, so they form a range), y any whose device y is finite. An empty range
-  // when there is no column.
-  alignas(16) std::array<float, 8> columnBox_{};
-  float firstFiniteY_ = 0;
-  float lastFiniteY_ = 0;
-  int notes_ = 0;
-  std::unique_ptr<struct Note[]> noted_;
-  // The range of y of the noted segments of each hull's colours, hullLow_ to hullHigh_.
-  std::array<float, kHulls> hullLow_{};
-  std::array<float, kHulls> hullHigh_{};
+  float columnFirstX_ = 0;
+  float columnLastX_ = 0;
+
+  // The traces' points: points_[count_] is their current end. The segments ending at the points
+  // after points_[storedFrom_] lie in the current column and are not painted yet.
+  std::unique_ptr<calc::PlottedPoint[]> points_;
+  int count_ = 0;
+  int storedFrom_ = 0;
+  float endX_ = 0;  // the x of the current end
+  // The block being written starts a column: its first segments are painted at once, from
+  // endX_ to crossingX_.
+  bool crossing_ = false;
+  float crossingX_ = 0;
+  std::array<QRgb, 2> traceRgb_{};
+
   std::vector<std::uint64_t> taken_;   // rows already taken during a composite
-  std::vector<std::uint64_t> target_;  // rows the noted segments can touch
+  std::vector<std::uint64_t> target_;  // rows the stored segments can touch
 };
 
-inline void PlotImage::Note(float y1, float y2, calc::Colour colour) {
-  noted_[notes_] = {y1, y2, NoteColour(colour)};
-  const std::uint32_t hull = HullOf(colour);
-  hullLow_[hull] = raster::Smaller(hullLow_[hull], raster::Smaller(y1, y2));
-  hullHigh_[hull] = raster::Larger(hullHigh_[hull], raster::Larger(y1, y2));
-  if (++notes_ == kNotes) [[unlikely]]
-    Composite();
+inline calc::TraceBlock PlotImage::NextTraces(float x) {
+  // The common case of a long run: the points go on in the current column.
+  if (x >= columnFirstX_ && x <= columnLastX_) [[likely]] {
+    return {&points_[count_ + 1], kPoints - count_, columnLastX_};
+  }
+  return StartColumn(x);
 }
 
-inline void PlotImage::Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
-  // The common case of a long run: the segment lies within the current column.
-  if (InColumn(x1, y1, x2, y2)) [[likely]] {
-    Note(y1, y2, colour);
-  } else {
-    LineAcrossColumns(x1, y1, x2, y2, colour);
-  }
+inline void PlotImage::TakeTraces(std::int64_t count, float lastX) {
+  if (crossing_) [[unlikely]]
+    PaintCrossing();
+  count_ += static_cast<int>(count);
+  endX_ = lastX;
+  if (count_ == kPoints) [[unlikely]]
+    Composite();
 }
 
 }  // namespace ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace calc {
+
+// The plotted values of a point as drawing coordinates, in single precision. A value beyond
+// single precision is NaN: no segment is drawn to or from it.
+struct PlottedPoint {
+  float first;
+  float second;
+};
+
+// Whether a segment is drawn between two plotted values.
+[[gnu::always_inline]] constexpr bool Drawable(float from, float to) {
+  return from == from && to == to;  // neither is NaN
+}
+
+// Where a plot surface takes the next points of both traces of a run: room for `room` points,
+// one per iteration, each of which must lie at an x no greater than `lastX`.
+struct TraceBlock {
+  PlottedPoint* points;
+  std::int64_t room;
+  float lastX;
+};
+
+}  // namespace calc
