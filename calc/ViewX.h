@@ -15,14 +15,13 @@ namespace detail {
 // without a library call or a branch on the values. Below 2^52, adding and taking away 2^52 with
 // the value's sign rounds it to a whole number exactly; where that rounded up, the floor is one
 // less. From 2^52 on every double is a whole number, whose fractional part is 0, so such lanes
-// are worked on as 0. Adding x - x at the end turns the result into NaN for an infinite or NaN x.
+// are worked on as 0. Adding x - x at the end turns the result into NaN for an infinite or NaN x,
+// and -0 (the part of -0) into 0, as x - floor(x) gives.
 [[gnu::always_inline]] inline __m128d FractionalParts(__m128d x, __m128d magnitude) {
   const __m128d wholeFrom = _mm_set1_pd(0x1p52);
   const __m128d inRange = _mm_and_pd(x, _mm_cmplt_pd(magnitude, wholeFrom));
-  const __m128d sign = _mm_and_pd(inRange, _mm_set1_pd(-0.0));
-  const __m128d shift = _mm_or_pd(sign, wholeFrom);
-  // The sign is put back so that -0 rounds to -0, whose floor it is.
-  const __m128d rounded = _mm_or_pd(_mm_sub_pd(_mm_add_pd(inRange, shift), shift), sign);
+  const __m128d shift = _mm_or_pd(_mm_and_pd(inRange, _mm_set1_pd(-0.0)), wholeFrom);
+  const __m128d rounded = _mm_sub_pd(_mm_add_pd(inRange, shift), shift);
   const __m128d roundedUp = _mm_and_pd(_mm_cmpgt_pd(rounded, inRange), _mm_set1_pd(1.0));
   const __m128d part = _mm_sub_pd(inRange, _mm_sub_pd(rounded, roundedUp));
   return _mm_add_pd(part, _mm_sub_pd(x, x));

@@ -16,7 +16,8 @@
 //   - the run completes or reports a preparation failure that matches the entries, and a
 //     failing preparation leaves the previous drawing untouched;
 //   - the image keeps its size and holds only the background, axis and trace colours;
-//   - the image is the same whether the segments are composited in batches or one by one.
+//   - the image is the same whether the run hands the traces over in blocks or draws them
+//     segment by segment.
 
 #include <QColor>
 #include <QImage>
@@ -211,8 +212,8 @@ std::optional<RunOutcome> ExpectedFailure(const FuzzWindow& window) {
   return std::nullopt;
 }
 
-// A plot surface that asks for the finished image after every segment, so that each segment is
-// composited on its own.
+// A plot surface that takes no blocks of points, so that the run draws every segment with Line,
+// which the image paints at once.
 struct SegmentBySegment {
   ui::PlotImage& image;
 
@@ -221,7 +222,6 @@ struct SegmentBySegment {
   void Refresh() { image.Refresh(); }
   void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
     image.Line(x1, y1, x2, y2, colour);
-    image.Image();
   }
 };
 
@@ -252,7 +252,7 @@ void CheckRun(FuzzWindow& window, const Geometry& geometry, double countLimit) {
   calc::Calculate(DefaultWindow(window.locale), oneByOne);
   calc::Calculate(window, oneByOne);
   Check(surface.Image() == reference.Image(),
-        "batched compositing differs from segment by segment");
+        "drawing in blocks differs from drawing segment by segment");
 }
 
 }  // namespace

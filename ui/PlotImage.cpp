@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -280,6 +281,7 @@ void PlotImage::Composite() {
 }
 
 void PlotImage::CompositeColumn() {
+  assert(column_ >= 0);  // segments are stored only within a column
   std::fill(taken_.begin(), taken_.end(), 0);
   std::fill(target_.begin(), target_.end(), 0);
   // Every row a stored segment can paint lies in the rows of its trace's range of y, as the

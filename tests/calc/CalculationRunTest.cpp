@@ -2,8 +2,14 @@
 
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "calc/CalculationRun.h"
@@ -307,6 +313,231 @@ TEST(OrbitArithmetic, MillionIterationsLandExactly) {
     }
     EXPECT_EQ(x1, test.x1);
     EXPECT_EQ(x2, test.x2);
+  }
+}
+
+// --- The run on a surface that takes the traces in blocks -------------------------------------
+
+using calc::PlottedPoint;
+
+// A trace surface that records the segments its blocks stand for, as a real one must draw them.
+// Its blocks end where it chooses: after `room` points, and at the end of each of its "columns",
+// every `columnWidth` in x (0: no columns). The x of a block's points are those of consecutive
+// iterations from the x it was asked for, which holds below 2^24.
+struct RecordingTraceSurface : RecordingSurface {
+  std::int64_t room = 1;
+  float columnWidth = 0;
+
+  std::vector<PlottedPoint> block;
+  PlottedPoint end{};
+  float endX = 0;
+  float blockX = 0;
+  std::array<Colour, 2> colours{};
+  int blocks = 0;
+
+  void StartTraces(float x, PlottedPoint start, Colour first, Colour second) {
+    end = start;
+    endX = x;
+    colours = {first, second};
+  }
+  calc::TraceBlock NextTraces(float x) {
+    blockX = x;
+    block.assign(static_cast<std::size_t>(room), PlottedPoint{-1, -1});
+    const float lastX = columnWidth > 0 ? (std::floor(x / columnWidth) + 1) * columnWidth - 0.5f
+                                        : std::numeric_limits<float>::max();
+    return {block.data(), room, std::max(lastX, x)};
+  }
+  void TakeTraces(std::int64_t count, float lastX) {
+    ++blocks;
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, room);
+    EXPECT_EQ(lastX, blockX + static_cast<float>(count - 1));
+    for (std::int64_t k = 0; k < count; ++k) {
+      const PlottedPoint next = block[k];
+      const float x = blockX + static_cast<float>(k);
+      if (calc::Drawable(end.first, next.first)) Line(endX, end.first, x, next.first, colours[0]);
+      if (calc::Drawable(end.second, next.second)) {
+        Line(endX, end.second, x, next.second, colours[1]);
+      }
+      end = next;
+      endX = x;
+    }
+  }
+};
+
+bool SameSegments(const std::vector<Segment>& a, const std::vector<Segment>& b) {
+  const auto same = [](const Segment& s, const Segment& t) {
+    return std::bit_cast<std::array<std::uint32_t, 4>>(std::array{s.x1, s.y1, s.x2, s.y2}) ==
+               std::bit_cast<std::array<std::uint32_t, 4>>(std::array{t.x1, t.y1, t.x2, t.y2}) &&
+           s.colour == t.colour;
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
+  struct Orbit {
+    const char* name;
+    const char *n, *x1, *x2, *q1, *q2;
+  };
+  const Orbit orbits[] = {
+      {"defaults", "10", "0,6", "0,6", "0,7", "0,3"},
+      {"defaults frozen after overflow", "20", "0,6", "0,6", "0,7", "0,3"},
+      {"overflow in the first iteration", "5", "1e200", "0", "0", "0"},
+      {"tiny negative value", "3", "-1e-200", "0", "0", "0"},
+      {"chaotic", "5000", "0", "0", "-1,9", "0"},
+      {"attracting cycle", "3000", "0", "0", "-0,12", "0,75"},
+      {"escaping", "3000", "0", "0", "0,3", "0,5"},
+      {"count with a fraction", "10,5", "0", "0", "-1", "0"},
+      {"count below one", "0,5", "0", "0", "-1", "0"},
+      {"negative count", "-3", "0", "0", "-1", "0"},
+  };
+  struct Blocks {
+    std::int64_t room;
+    float columnWidth;
+  };
+  const Blocks blockings[] = {{1, 0}, {3, 7}, {1000, 0}, {1000, 36.25f}, {4096, 1}};
+  for (const Orbit& orbit : orbits) {
+    for (const bool fractional : {false, true}) {
+      FakeWindow window;
+      window.Set(Entry::N, orbit.n).Set(Entry::X1, orbit.x1).Set(Entry::X2, orbit.x2);
+      window.Set(Entry::Q1, orbit.q1).Set(Entry::Q2, orbit.q2).fractional = fractional;
+      RecordingSurface segments;
+      ASSERT_EQ(calc::Calculate(window, segments), RunOutcome{});
+      for (const Blocks& blocking : blockings) {
+        SCOPED_TRACE(std::string(orbit.name) + (fractional ? ", fractional" : "") + ", room " +
+                     std::to_string(blocking.room) + ", column " +
+                     std::to_string(blocking.columnWidth));
+        RecordingTraceSurface traces;
+        traces.room = blocking.room;
+        traces.columnWidth = blocking.columnWidth;
+        ASSERT_EQ(calc::Calculate(window, traces), RunOutcome{});
+        EXPECT_EQ(traces.widths, segments.widths);
+        EXPECT_EQ(traces.clears, 1);
+        EXPECT_EQ(traces.refreshes, 1);
+        EXPECT_TRUE(SameSegments(traces.lines, segments.lines));
+      }
+    }
+  }
+}
+
+TEST(CalculationRunInBlocks, MonitorIsAskedAtTheSameIterations) {
+  struct CancelAtSecondCheck {
+    std::vector<double> askedAt;
+    bool Continue(double i, double) {
+      askedAt.push_back(i);
+      return askedAt.size() < 2;
+    }
+  } monitor;
+  FakeWindow window;
+  window.Set(Entry::N, "1000000").Set(Entry::X1, "0").Set(Entry::X2, "0").Set(Entry::Q1, "-1,9");
+  window.Set(Entry::Q2, "0");
+  RecordingTraceSurface surface;
+  surface.room = 5000;
+  EXPECT_EQ(calc::Calculate(window, surface, monitor), (RunOutcome{Status::Cancelled, Entry::N}));
+  EXPECT_EQ(monitor.askedAt,
+            (std::vector<double>{double(calc::kCheckInterval), 2.0 * calc::kCheckInterval}));
+  EXPECT_EQ(surface.lines.size(), 1 + 4 * std::size_t(calc::kCheckInterval));
+}
+
+TEST(CalculationRunInBlocks, LastWholeNumberUpToAnX) {
+  // Below 2^24 every whole number is a single-precision one; beyond, the whole numbers that
+  // round to x count too, a tie rounding to the even neighbour.
+  struct Case {
+    float x;
+    double last;
+  };
+  const Case cases[] = {
+      {1.0f, 1},
+      {36.1f, 36},
+      {36.0f, 36},
+      {0x1p24f, 0x1p24 + 1},               // 2^24 + 1 ties to 2^24
+      {0x1p24f + 2, 0x1p24 + 2},           // 2^24 + 3 ties to 2^24 + 4
+      {0x1p25f, 0x1p25 + 2},               // 2^25 + 2 ties to 2^25
+      {0x1p30f, 0x1p30 + 64},              // half of the spacing 128
+      {std::numeric_limits<float>::max(), std::numeric_limits<double>::infinity()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(calc::LastWholeUpTo(c.x), c.last);
+  }
+  // Around many x: the number itself rounds to at most x, the next one beyond.
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> exponent(0, 53);
+  for (int i = 0; i < 10000; ++i) {
+    const float x = static_cast<float>(std::exp2(exponent(rng)));
+    const double last = calc::LastWholeUpTo(x);
+    ASSERT_LE(static_cast<float>(last), x) << x;
+    ASSERT_GT(static_cast<float>(last + 1), x) << x;
+  }
+}
+
+// --- The plotted values of the orbit -----------------------------------------------------------
+
+std::uint64_t Bits(double v) {
+  return std::bit_cast<std::uint64_t>(v);
+}
+
+TEST(PlottedValues, FractionalPartIsXMinusItsFloor) {
+  // Bit for bit, the sign of a zero included, against the library's floor.
+  std::vector<double> values = {0.0,     -0.0,         1.0,    -1.0,     -2.25,  2.75,
+                                -1e-20,  1e-300,       -1e-300, 0x1p52,  -0x1p52, 0x1p52 - 0.5,
+                                -0x1p52 + 0.5, 0x1p51 + 0.5, -0x1p51 - 0.5, 0x1p53 + 2, 1e300,
+                                -1e300, 4.9e-324, -4.9e-324,
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max()};
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<std::uint64_t> anyBits;
+  std::uniform_real_distribution<double> moderate(-1e6, 1e6);
+  for (int i = 0; i < 100000; ++i) {
+    const double any = std::bit_cast<double>(anyBits(rng));
+    if (std::isfinite(any)) values.push_back(any);
+    values.push_back(moderate(rng));
+  }
+  for (const double x : values) {
+    ASSERT_EQ(Bits(calc::FractionalPart(x)), Bits(x - std::floor(x))) << std::hexfloat << x;
+  }
+  EXPECT_TRUE(std::isnan(calc::FractionalPart(std::numeric_limits<double>::infinity())));
+  EXPECT_TRUE(std::isnan(calc::FractionalPart(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
+  // The run takes both components at once where it can; every point must plot as its
+  // components do one by one: viewed, then in single precision, or NaN beyond it.
+  const auto expected = [](double v, bool fractional) {
+    const double viewed = fractional ? v - std::floor(v) : v;
+    return std::abs(viewed) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(viewed)
+               : std::numeric_limits<float>::quiet_NaN();
+  };
+  const auto same = [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+  };
+  struct Case {
+    double x1, x2, q1, q2;
+  };
+  const Case cases[] = {
+      {0.6, 0.6, 0.7, 0.3},   {0, 0, -1.9, 0},        {0, 0, -0.12, 0.75},
+      {0, 0, 0.3, 0.5},       {1e200, 0, 0, 0},       {-1e-20, -3.5, -1, 0},
+      {3e38, 1e19, 0, 0},     {1e10, -1e10, -2, 1e30},
+  };
+  for (const Case& c : cases) {
+    for (const bool fractional : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.q1) + (fractional ? ", fractional" : ""));
+      calc::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
+      double x1 = c.x1, x2 = c.x2, next1 = 0, next2 = 0;
+      for (int i = 0; i < 2000; ++i) {
+        PlottedPoint plotted{};
+        fractional ? calc::Advance<true>(orbit, plotted) : calc::Advance<false>(orbit, plotted);
+        calc::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
+        x1 = next1;
+        x2 = next2;
+        ASSERT_EQ(Bits(orbit.X1), Bits(x1)) << i;
+        ASSERT_EQ(Bits(orbit.X2), Bits(x2)) << i;
+        ASSERT_TRUE(same(plotted.first, expected(x1, fractional))) << i;
+        ASSERT_TRUE(same(plotted.second, expected(x2, fractional))) << i;
+      }
+    }
   }
 }
 

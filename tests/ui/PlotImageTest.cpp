@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -95,12 +96,6 @@ std::string Differences(const QImage& actual, const QImage& expected) {
 
 // --- Exactness of the buffered drawing -------------------------------------------------------
 
-struct Segment {
-  float x1, y1, x2, y2;
-  Colour colour;
-  bool snapshotBefore;  // ask the buffered image for its picture before this segment
-};
-
 // Coordinates that stress the clipping: huge, tiny and non-finite values.
 float SpecialValue(std::mt19937_64& rng) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -116,54 +111,115 @@ float At(double fraction, double origin, double extent, std::mt19937_64& rng) {
   return static_cast<float>(origin + fraction * extent);
 }
 
-enum class Pattern {
-  Polyline,  // two traces advancing across the area, as a run draws them
-  Scatter,   // independent segments anywhere: steep, flat, backwards, far outside
+// One point of both traces, and what is done on the image before it is handed over.
+struct TracePoint {
+  float x;
+  calc::PlottedPoint y;
+  bool snapshotBefore;  // ask the buffered image for its picture
+  int linesBefore;      // segments drawn by Line
 };
 
-std::vector<Segment> MakeSegments(Pattern pattern, int count, const UserCoordinates& u,
-                                  unsigned seed) {
+enum class Pattern {
+  Traces,         // two traces advancing across the area, as a run draws them
+  TracesAndLines, // the same, with segments anywhere drawn by Line in between
+};
+
+struct Segment {
+  float x1, y1, x2, y2;
+  Colour colour;
+};
+
+// Independent segments anywhere: steep, flat, backwards, far outside.
+Segment ScatteredSegment(const UserCoordinates& u, std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> around(-0.3, 1.3);
+  const float x1 = At(around(rng), u.left, u.width, rng);
+  const float y1 = At(around(rng), u.top, u.height, rng);
+  float x2 = At(around(rng), u.left, u.width, rng);
+  float y2 = At(around(rng), u.top, u.height, rng);
+  switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+    case 0:  // vertical
+      x2 = x1;
+      break;
+    case 1:  // horizontal
+      y2 = y1;
+      break;
+    case 2:  // steep: within a fraction of a column
+      x2 = static_cast<float>(x1 + u.width * 1e-3 * around(rng));
+      break;
+    default:
+      break;
+  }
+  return {x1, y1, x2, y2, kColours[std::uniform_int_distribution<int>(0, 2)(rng)]};
+}
+
+// Points whose x grow from a little before the area to a little past it, in `count` steps of
+// single-precision x, with values anywhere around the area, special ones, and NaN, which the run
+// hands over for a value beyond single precision.
+std::vector<TracePoint> MakeTraces(Pattern pattern, int count, const UserCoordinates& u,
+                                   unsigned seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> around(-0.3, 1.3);
+  std::bernoulli_distribution stay(0.3);
   std::bernoulli_distribution snapshot(0.002);
-  std::vector<Segment> segments;
-  if (pattern == Pattern::Polyline) {
-    std::array<float, 2> last{At(0.5, u.top, u.height, rng), At(0.5, u.top, u.height, rng)};
-    std::bernoulli_distribution stay(0.3);
-    for (int i = 0; i < count; ++i) {
-      const float x1 = At(-0.05 + 1.1 * i / count, u.left, u.width, rng);
-      const float x2 = At(-0.05 + 1.1 * (i + 1) / count, u.left, u.width, rng);
-      for (int trace = 0; trace < 2; ++trace) {
-        const float y2 = stay(rng) ? last[trace] : At(around(rng), u.top, u.height, rng);
-        segments.push_back({x1, last[trace], x2, y2, kColours[1 + trace], snapshot(rng)});
-        last[trace] = y2;
-      }
-    }
-  } else {
-    std::uniform_int_distribution<int> shape(0, 3);
-    std::uniform_int_distribution<int> colour(0, 2);
-    for (int i = 0; i < count; ++i) {
-      const float x1 = At(around(rng), u.left, u.width, rng);
-      const float y1 = At(around(rng), u.top, u.height, rng);
-      float x2 = At(around(rng), u.left, u.width, rng);
-      float y2 = At(around(rng), u.top, u.height, rng);
-      switch (shape(rng)) {
-        case 0:  // vertical
-          x2 = x1;
-          break;
-        case 1:  // horizontal
-          y2 = y1;
-          break;
-        case 2:  // steep: within a fraction of a column
-          x2 = static_cast<float>(x1 + u.width * 1e-3 * around(rng));
-          break;
-        default:
-          break;
-      }
-      segments.push_back({x1, y1, x2, y2, kColours[colour(rng)], snapshot(rng)});
-    }
+  std::bernoulli_distribution notDrawn(0.01);
+  std::bernoulli_distribution line(pattern == Pattern::TracesAndLines ? 0.01 : 0.0);
+  const auto value = [&](float last) {
+    if (notDrawn(rng)) return std::numeric_limits<float>::quiet_NaN();
+    return stay(rng) ? last : At(around(rng), u.top, u.height, rng);
+  };
+  std::vector<TracePoint> points;
+  calc::PlottedPoint last{At(0.5, u.top, u.height, rng), At(0.5, u.top, u.height, rng)};
+  for (int i = 0; i <= count; ++i) {
+    const float x = static_cast<float>(u.left + u.width * (-0.05 + 1.1 * i / count));
+    last = {value(last.first), value(last.second)};
+    points.push_back({x, last, snapshot(rng), line(rng) ? 1 : 0});
   }
-  return segments;
+  // The run's x grow, also where a negative width turns the area around.
+  std::stable_sort(points.begin(), points.end(),
+                   [](const TracePoint& a, const TracePoint& b) { return a.x < b.x; });
+  return points;
+}
+
+// Hands `points` to the buffered image as a run does, in blocks of at most `maxBlock` points,
+// and draws the same segments, and the Line segments between, one by one on the reference.
+template <class Reference>
+void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<TracePoint>& points,
+                const UserCoordinates& u, unsigned seed, int maxBlock) {
+  std::mt19937_64 rng(seed);
+  const TracePoint& start = points.front();
+  buffered.StartTraces(start.x, start.y, calc::kFirstTraceColour, calc::kSecondTraceColour);
+  calc::PlottedPoint end = start.y;
+  float endX = start.x;
+  for (std::size_t next = 1; next < points.size();) {
+    if (points[next].snapshotBefore) {
+      ASSERT_EQ(Differences(buffered.Image(), reference.Image()), "") << "at point " << next;
+    }
+    for (int i = 0; i < points[next].linesBefore; ++i) {
+      const Segment s = ScatteredSegment(u, rng);
+      buffered.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+      reference.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+    }
+    const calc::TraceBlock block = buffered.NextTraces(points[next].x);
+    ASSERT_GE(block.room, 1);
+    ASSERT_LE(points[next].x, block.lastX);
+    const std::int64_t most = std::min<std::int64_t>(
+        block.room, std::uniform_int_distribution<int>(1, maxBlock)(rng));
+    std::int64_t count = 0;
+    for (; count < most && next < points.size() && points[next].x <= block.lastX; ++count, ++next) {
+      if (count > 0 && (points[next].snapshotBefore || points[next].linesBefore > 0)) break;
+      const TracePoint& p = points[next];
+      block.points[count] = p.y;
+      if (calc::Drawable(end.first, p.y.first)) {
+        reference.Line(endX, end.first, p.x, p.y.first, calc::kFirstTraceColour);
+      }
+      if (calc::Drawable(end.second, p.y.second)) {
+        reference.Line(endX, end.second, p.x, p.y.second, calc::kSecondTraceColour);
+      }
+      end = p.y;
+      endX = p.x;
+    }
+    buffered.TakeTraces(count, endX);
+  }
 }
 
 struct Surface {
@@ -196,6 +252,8 @@ const Coordinates kCoordinates[] = {
     {{0, 2, 415.5, -4}, "full_height"},
     {{0, 2, -415.5, -4}, "leftward"},
     {{-100, -3, 250, 6.5}, "downward_offset"},
+    // Far from 0, where single precision holds only every other whole number: points share x.
+    {{3e7, 2, 30000, -4}, "far_right"},
 };
 
 std::vector<ExactnessCase> ExactnessCases() {
@@ -204,8 +262,8 @@ std::vector<ExactnessCase> ExactnessCases() {
   for (const Surface& surface : kSurfaces) {
     for (const Coordinates& coordinates : kCoordinates) {
       for (const auto& [pattern, count] :
-           {std::pair{Pattern::Polyline, 100}, std::pair{Pattern::Polyline, 30000},
-            std::pair{Pattern::Scatter, 3000}}) {
+           {std::pair{Pattern::Traces, 100}, std::pair{Pattern::Traces, 30000},
+            std::pair{Pattern::TracesAndLines, 3000}}) {
         cases.push_back({surface, coordinates, pattern, count, seed++});
       }
     }
@@ -215,7 +273,7 @@ std::vector<ExactnessCase> ExactnessCases() {
 
 std::string ExactnessName(const testing::TestParamInfo<ExactnessCase>& info) {
   const ExactnessCase& c = info.param;
-  return std::string(c.pattern == Pattern::Polyline ? "polyline" : "scatter") +
+  return std::string(c.pattern == Pattern::Traces ? "traces" : "traces_and_lines") +
          std::to_string(c.count) + "_" + c.coordinates.name + "_" + c.surface.name;
 }
 
@@ -223,17 +281,17 @@ class BufferedDrawingTest : public testing::TestWithParam<ExactnessCase> {};
 
 TEST_P(BufferedDrawingTest, MatchesInOrderPainting) {
   const ExactnessCase& c = GetParam();
-  PlotImage buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
-  buffered.SetCoordinates(c.coordinates.value);
-  InOrderImage reference(c.surface.innerSize, c.surface.devicePixelRatio, c.coordinates.value);
-  for (const Segment& s : MakeSegments(c.pattern, c.count, c.coordinates.value, c.seed)) {
-    if (s.snapshotBefore) {
-      ASSERT_EQ(Differences(buffered.Image(), reference.Image()), "") << "in the middle";
-    }
-    buffered.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
-    reference.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+  const UserCoordinates& u = c.coordinates.value;
+  // Blocks of a few points and blocks as long as the image allows.
+  for (const int maxBlock : {7, 1 << 20}) {
+    SCOPED_TRACE(maxBlock);
+    PlotImage buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
+    buffered.SetCoordinates(u);
+    InOrderImage reference(c.surface.innerSize, c.surface.devicePixelRatio, u);
+    DrawTraces(buffered, reference, MakeTraces(c.pattern, c.count, u, c.seed), u, c.seed,
+               maxBlock);
+    EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
   }
-  EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
 }
 
 // Parameters print as their names, so that the registered test names stay the same from build
@@ -328,7 +386,21 @@ INSTANTIATE_TEST_SUITE_P(Runs, BufferedRunTest, testing::ValuesIn(kRunCases),
                            return std::string(info.param.name);
                          });
 
-TEST(BufferedDrawingTest, FollowsCoordinatesChangedBetweenSegments) {
+// Hands the image points at x, x + step, ... in as few blocks as it takes, as a run does.
+void TakePoints(PlotImage& image, float x, float step, const std::vector<calc::PlottedPoint>& ys) {
+  std::size_t next = 0;
+  while (next < ys.size()) {
+    const calc::TraceBlock block = image.NextTraces(x);
+    std::int64_t count = 0;
+    for (; count < block.room && next < ys.size() && x <= block.lastX; ++count, ++next) {
+      block.points[count] = ys[next];
+      x += step;
+    }
+    image.TakeTraces(count, x - step);
+  }
+}
+
+TEST(BufferedDrawingTest, FollowsCoordinatesChangedBetweenBlocks) {
   // The buffered image keeps segments it has not painted yet and the current column's bounds;
   // both must follow new coordinates, including a new width in the middle of a column.
   const UserCoordinates start{0, 2, 1000, -4};
@@ -336,16 +408,23 @@ TEST(BufferedDrawingTest, FollowsCoordinatesChangedBetweenSegments) {
   buffered.SetCoordinates(start);
   InOrderImage reference({277, 173}, 1.0, start);
   const auto draw = [&](float x1, float y1, float x2, float y2) {
-    buffered.Line(x1, y1, x2, y2, calc::kFirstTraceColour);
     reference.Line(x1, y1, x2, y2, calc::kFirstTraceColour);
+    reference.Line(x1, -y1, x2, -y2, calc::kSecondTraceColour);
   };
-  draw(100.0f, 0.5f, 100.5f, 1.0f);
+  buffered.StartTraces(100.0f, {0.5f, -0.5f}, calc::kFirstTraceColour, calc::kSecondTraceColour);
+  TakePoints(buffered, 100.25f, 0.25f, {{1.0f, -1.0f}, {0.75f, -0.75f}});
+  draw(100.0f, 0.5f, 100.25f, 1.0f);
+  draw(100.25f, 1.0f, 100.5f, 0.75f);
   buffered.SetCoordinates({0, 1, 1000, -2});
   reference.SetCoordinates({0, 1, 1000, -2});
-  draw(100.5f, 1.0f, 100.7f, -0.5f);
+  TakePoints(buffered, 100.7f, 0.1f, {{-0.5f, 0.5f}, {0.25f, -0.25f}});
+  draw(100.5f, 0.75f, 100.7f, -0.5f);
+  draw(100.7f, -0.5f, 100.8f, 0.25f);
   ASSERT_TRUE(buffered.SetWidth(500.0f));
   ASSERT_TRUE(reference.SetWidth(500.0f));
-  draw(100.7f, -0.5f, 100.8f, 0.25f);
+  TakePoints(buffered, 100.9f, 0.1f, {{0.9f, -0.9f}, {-0.9f, 0.9f}});
+  draw(100.8f, 0.25f, 100.9f, 0.9f);
+  draw(100.9f, 0.9f, 101.0f, -0.9f);
   EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
 }
 
@@ -478,19 +557,23 @@ TEST(PlotImageTest, ZeroWidthIsRefusedAndChangesNothing) {
 TEST(PlotImageTest, ClearDiscardsBufferedDrawing) {
   PlotImage image({10, 10}, 1.0, kBackground);
   image.SetCoordinates({0, 0, 10, 10});
-  for (int i = 0; i < 100; ++i) image.Line(4.1f, 1.5f, 4.2f, 8.5f, calc::kFirstTraceColour);
+  image.StartTraces(4.0f, {1.5f, 2.5f}, calc::kFirstTraceColour, calc::kSecondTraceColour);
+  TakePoints(image, 4.01f, 0.001f, std::vector<calc::PlottedPoint>(100, {8.5f, 7.5f}));
   image.Clear();
   EXPECT_TRUE(PaintedPixels(image.Image()).empty());
 }
 
 TEST(PlotImageTest, LaterDrawingCoversEarlier) {
-  // Many runs in one column, more than the buffer holds: the last one to reach a row decides.
+  // Many segments in one column, more than the image stores at once: the last one to reach a
+  // row decides, the second trace's segment of a point coming after the first's.
   PlotImage image({4, 100}, 1.0, kBackground);
   image.SetCoordinates({0, 0, 4, 100});
-  for (int i = 0; i < 10000; ++i) {
-    image.Line(1.5f, 0.5f, 1.5f, 99.5f, calc::kFirstTraceColour);
-    image.Line(1.5f, 20.5f, 1.5f, 79.5f, calc::kSecondTraceColour);
+  image.StartTraces(1.0f, {0.5f, 20.5f}, calc::kFirstTraceColour, calc::kSecondTraceColour);
+  std::vector<calc::PlottedPoint> ys;
+  for (int i = 0; i < 20000; ++i) {
+    ys.push_back(i % 2 == 0 ? calc::PlottedPoint{99.5f, 79.5f} : calc::PlottedPoint{0.5f, 20.5f});
   }
+  TakePoints(image, 1.0f, 0.00004f, ys);
   image.Line(1.5f, 40.5f, 1.5f, 40.5f, calc::kAxisColour);
   const QImage& result = image.Image();
   EXPECT_EQ(result.pixel(1, 0), RgbOf(calc::kFirstTraceColour));
