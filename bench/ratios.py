@@ -3,7 +3,8 @@
 
 For each orbit, view and count: BM_Run / BM_BareOrbit (what the drawing adds to the bare
 orbit) and BM_RunPainterBaseline / BM_Run (how much faster the plot image draws than one
-QPainter::drawLine per segment), from the medians of several repetitions of one run.
+QPainter::drawLine per segment), from the medians of several repetitions of one run, the
+repetitions of all cases interleaved in a random order.
 
     bench/ratios.py BUILD/bench/plot_benchmark [--repetitions 5] [--quick] [-- ARGS...]
 
@@ -36,6 +37,9 @@ def main():
         command += [
             f"--benchmark_repetitions={args.repetitions}",
             "--benchmark_report_aggregates_only=true",
+            # The repetitions of all cases in a random order, so that a spell of a busier machine
+            # falls on the kinds alike rather than on one of them.
+            "--benchmark_enable_random_interleaving=true",
         ]
     command += extra
     result = subprocess.run(command, stdout=subprocess.PIPE, check=True, text=True)

@@ -84,31 +84,37 @@ struct TraceRanges {
 TraceRanges RangesOf(const calc::PlottedPoint* points, int count) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
 #if defined(__SSE2__)
-  // Two points at a time: the lanes hold first, second, first, second. A minimum or maximum
+  // Two points to a register: the lanes hold first, second, first, second. A minimum or maximum
   // instruction gives its second operand when the first is NaN, so NaN values are passed over.
-  __m128 low = _mm_set1_ps(kInf);
-  __m128 high = _mm_set1_ps(-kInf);
+  // Eight points at a time, in two pairs of registers, so that their instructions need not wait
+  // for each other.
+  const auto take = [](__m128 values, __m128& low, __m128& high) {
+    low = _mm_min_ps(values, low);
+    high = _mm_max_ps(values, high);
+  };
+  __m128 lowA = _mm_set1_ps(kInf);
+  __m128 highA = _mm_set1_ps(-kInf);
+  __m128 lowB = lowA;
+  __m128 highB = highA;
   const float* values = &points[0].first;
   int i = 0;
-  for (; i + 2 <= count; i += 2) {
-    const __m128 two = _mm_loadu_ps(values + 2 * i);
-    low = _mm_min_ps(two, low);
-    high = _mm_max_ps(two, high);
+  for (; i + 8 <= count; i += 8) {
+    take(_mm_loadu_ps(values + 2 * i), lowA, highA);
+    take(_mm_loadu_ps(values + 2 * i + 4), lowB, highB);
+    take(_mm_loadu_ps(values + 2 * i + 8), lowA, highA);
+    take(_mm_loadu_ps(values + 2 * i + 12), lowB, highB);
   }
-  if (i < count) {
-    const __m128 one =
-        _mm_loadl_pi(_mm_set1_ps(std::numeric_limits<float>::quiet_NaN()),
-                     reinterpret_cast<const __m64*>(values + 2 * i));
-    low = _mm_min_ps(one, low);
-    high = _mm_max_ps(one, high);
+  for (; i < count; ++i) {
+    take(_mm_loadl_pi(_mm_set1_ps(std::numeric_limits<float>::quiet_NaN()),
+                      reinterpret_cast<const __m64*>(values + 2 * i)),
+         lowA, highA);
   }
+  __m128 low = _mm_min_ps(lowA, lowB);
+  __m128 high = _mm_max_ps(highA, highB);
   low = _mm_min_ps(low, _mm_movehl_ps(low, low));
   high = _mm_max_ps(high, _mm_movehl_ps(high, high));
-  alignas(16) std::array<float, 4> lows{};
-  alignas(16) std::array<float, 4> highs{};
-  _mm_store_ps(lows.data(), low);
-  _mm_store_ps(highs.data(), high);
-  return {{lows[0], lows[1]}, {highs[0], highs[1]}};
+  return {{_mm_cvtss_f32(low), _mm_cvtss_f32(_mm_shuffle_ps(low, low, 1))},
+          {_mm_cvtss_f32(high), _mm_cvtss_f32(_mm_shuffle_ps(high, high, 1))}};
 #else
   TraceRanges ranges{{kInf, kInf}, {-kInf, -kInf}};
   for (int i = 0; i < count; ++i) {

@@ -61,7 +61,7 @@ class PlotImage {
  private:
   // Points stored before they are composited. A fixed number: memory does not grow with the
   // number of iterations.
-  static constexpr int kPoints = 4096;
+  static constexpr int kPoints = 16384;
 
   [[gnu::always_inline]] double DeviceX(float x) const {
     return raster::ToDevice(x, coordinates_.left, coordinates_.width, deviceWidthF_);
