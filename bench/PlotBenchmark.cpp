@@ -20,8 +20,6 @@
 #include <QSize>
 #include <QString>
 #include <array>
-#include <memory>
-#include <map>
 #include <string>
 
 #include "calc/CalculationRun.h"

@@ -94,12 +94,12 @@ struct RunOutcome {
 // point before, then that of the second, each unless an end is NaN. The x of the points grow
 // from block to block.
 template <class S>
-concept TraceSurface =
-    PlotSurface<S> && requires(S& s, float x, PlottedPoint p, Colour c, std::int64_t n) {
-      s.StartTraces(x, p, c, c);
-      { s.NextTraces(x) } -> std::same_as<TraceBlock>;
-      s.TakeTraces(n, x);
-    };
+concept TraceSurface = PlotSurface<S> &&
+    requires(S& s, float x, PlottedPoint p, Colour c, std::int64_t n) {
+  s.StartTraces(x, p, c, c);
+  { s.NextTraces(x) } -> std::same_as<TraceBlock>;
+  s.TakeTraces(n, x);
+};
 
 // The last whole number whose single-precision value is at most `x`, for x >= 1. Up to 2^24 that
 // is the whole part of x; beyond, single precision holds only some whole numbers, and those up to
@@ -162,9 +162,9 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
   std::int64_t untilCheck = kCheckInterval;
   for (double I = 1; I <= lastIteration;) {
     const TraceBlock block = surface.NextTraces(static_cast<float>(I));
-    const double fitting = std::min({static_cast<double>(block.room),
-                                     static_cast<double>(untilCheck), lastIteration - I + 1,
-                                     LastWholeUpTo(block.lastX) - I + 1});
+    const double fitting =
+        std::min({static_cast<double>(block.room), static_cast<double>(untilCheck),
+                  lastIteration - I + 1, LastWholeUpTo(block.lastX) - I + 1});
     assert(fitting >= 1);
     const auto count = static_cast<std::int64_t>(fitting);
     FillBlock<Fractional>(orbit, block.points, count);

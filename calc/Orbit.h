@@ -75,8 +75,8 @@ template <bool Fractional>
 }
 
 // Makes the upper halves of the processor's vector registers clean. Code elsewhere in the
-// process, such as the image and memory routines of the libraries, uses the wider vector
-// registers and may leave their upper halves in use. While they are, some processors make every
+// process, such as the toolkit's routine that fills an image, uses the wider vector registers and
+// may leave their upper halves in use. While they are, some processors make every
 // instruction of the narrower form the arithmetic here is built with wait for the previous
 // contents of its destination register, which chains the iterations together and doubles the
 // time of a run. Called before every stretch of iterations, as cheap as an instruction.
@@ -112,8 +112,8 @@ template <bool Fractional>
 #if defined(__SSE2__)
   const __m128d both = _mm_unpacklo_pd(_mm_set_sd(next.first), _mm_set_sd(next.second));
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
-  constexpr double kUsualLimit = Fractional ? std::numeric_limits<double>::max()
-                                            : double{std::numeric_limits<float>::max()};
+  constexpr double kUsualLimit =
+      Fractional ? std::numeric_limits<double>::max() : double{std::numeric_limits<float>::max()};
   if (_mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(kUsualLimit))) == 0x3) [[likely]] {
     orbit.NextX1 = orbit.X1 = next.first;
     orbit.NextX2 = orbit.X2 = next.second;

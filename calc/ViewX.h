@@ -35,8 +35,7 @@ namespace detail {
 [[gnu::always_inline]] inline double FractionalPart(double x) {
 #if defined(__SSE2__)
   const __m128d value = _mm_set_sd(x);
-  return _mm_cvtsd_f64(
-      detail::FractionalParts(value, _mm_andnot_pd(_mm_set_sd(-0.0), value)));
+  return _mm_cvtsd_f64(detail::FractionalParts(value, _mm_andnot_pd(_mm_set_sd(-0.0), value)));
 #else
   return x - std::floor(x);
 #endif

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFrame>
-
 #include <cstdint>
 
 #include "calc/Colour.h"

@@ -450,10 +450,10 @@ TEST(CalculationRunInBlocks, LastWholeNumberUpToAnX) {
       {1.0f, 1},
       {36.1f, 36},
       {36.0f, 36},
-      {0x1p24f, 0x1p24 + 1},               // 2^24 + 1 ties to 2^24
-      {0x1p24f + 2, 0x1p24 + 2},           // 2^24 + 3 ties to 2^24 + 4
-      {0x1p25f, 0x1p25 + 2},               // 2^25 + 2 ties to 2^25
-      {0x1p30f, 0x1p30 + 64},              // half of the spacing 128
+      {0x1p24f, 0x1p24 + 1},      // 2^24 + 1 ties to 2^24
+      {0x1p24f + 2, 0x1p24 + 2},  // 2^24 + 3 ties to 2^24 + 4
+      {0x1p25f, 0x1p25 + 2},      // 2^25 + 2 ties to 2^25
+      {0x1p30f, 0x1p30 + 64},     // half of the spacing 128
       {std::numeric_limits<float>::max(), std::numeric_limits<double>::infinity()},
   };
   for (const Case& c : cases) {
@@ -479,12 +479,14 @@ std::uint64_t Bits(double v) {
 
 TEST(PlottedValues, FractionalPartIsXMinusItsFloor) {
   // Bit for bit, the sign of a zero included, against the library's floor.
-  std::vector<double> values = {0.0,     -0.0,         1.0,    -1.0,     -2.25,  2.75,
-                                -1e-20,  1e-300,       -1e-300, 0x1p52,  -0x1p52, 0x1p52 - 0.5,
-                                -0x1p52 + 0.5, 0x1p51 + 0.5, -0x1p51 - 0.5, 0x1p53 + 2, 1e300,
-                                -1e300, 4.9e-324, -4.9e-324,
-                                std::numeric_limits<double>::max(),
-                                -std::numeric_limits<double>::max()};
+  std::vector<double> values;
+  // Both signs of: zero, small and tiny values, the neighbourhood of 2^51 and 2^52 where the
+  // rounding to whole numbers changes, and the largest values.
+  for (const double v : {0.0, 1.0, 2.25, 2.75, 1e-20, 1e-300, 4.9e-324, 0x1p51 + 0.5, 0x1p52 - 0.5,
+                         0x1p52, 0x1p53 + 2, 1e300, std::numeric_limits<double>::max()}) {
+    values.push_back(v);
+    values.push_back(-v);
+  }
   std::mt19937_64 rng(11);
   std::uniform_int_distribution<std::uint64_t> anyBits;
   std::uniform_real_distribution<double> moderate(-1e6, 1e6);
@@ -517,9 +519,8 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
     double x1, x2, q1, q2;
   };
   const Case cases[] = {
-      {0.6, 0.6, 0.7, 0.3},   {0, 0, -1.9, 0},        {0, 0, -0.12, 0.75},
-      {0, 0, 0.3, 0.5},       {1e200, 0, 0, 0},       {-1e-20, -3.5, -1, 0},
-      {3e38, 1e19, 0, 0},     {1e10, -1e10, -2, 1e30},
+      {0.6, 0.6, 0.7, 0.3}, {0, 0, -1.9, 0},       {0, 0, -0.12, 0.75}, {0, 0, 0.3, 0.5},
+      {1e200, 0, 0, 0},     {-1e-20, -3.5, -1, 0}, {3e38, 1e19, 0, 0},  {1e10, -1e10, -2, 1e30},
   };
   for (const Case& c : cases) {
     for (const bool fractional : {false, true}) {

@@ -120,8 +120,8 @@ struct TracePoint {
 };
 
 enum class Pattern {
-  Traces,         // two traces advancing across the area, as a run draws them
-  TracesAndLines, // the same, with segments anywhere drawn by Line in between
+  Traces,          // two traces advancing across the area, as a run draws them
+  TracesAndLines,  // the same, with segments anywhere drawn by Line in between
 };
 
 struct Segment {
@@ -202,8 +202,8 @@ void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<Tra
     const calc::TraceBlock block = buffered.NextTraces(points[next].x);
     ASSERT_GE(block.room, 1);
     ASSERT_LE(points[next].x, block.lastX);
-    const std::int64_t most = std::min<std::int64_t>(
-        block.room, std::uniform_int_distribution<int>(1, maxBlock)(rng));
+    const std::int64_t most =
+        std::min<std::int64_t>(block.room, std::uniform_int_distribution<int>(1, maxBlock)(rng));
     std::int64_t count = 0;
     for (; count < most && next < points.size() && points[next].x <= block.lastX; ++count, ++next) {
       if (count > 0 && (points[next].snapshotBefore || points[next].linesBefore > 0)) break;
@@ -288,8 +288,7 @@ TEST_P(BufferedDrawingTest, MatchesInOrderPainting) {
     PlotImage buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
     buffered.SetCoordinates(u);
     InOrderImage reference(c.surface.innerSize, c.surface.devicePixelRatio, u);
-    DrawTraces(buffered, reference, MakeTraces(c.pattern, c.count, u, c.seed), u, c.seed,
-               maxBlock);
+    DrawTraces(buffered, reference, MakeTraces(c.pattern, c.count, u, c.seed), u, c.seed, maxBlock);
     EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
   }
 }
