@@ -14,8 +14,7 @@
 // draws the segments between them as if each had been drawn by a Line call in the run's order.
 // That keeps the loop down to the orbit's own arithmetic and one store per iteration.
 //
-// Everything here must be built with -ffp-contract=off: the steps are written in the exact order
-// of evaluation of the map, and a fused multiply-add would round differently.
+// Like the orbit step of Orbit.h it uses, everything here must be built with -ffp-contract=off.
 
 #include <QLocale>
 #include <QString>
@@ -29,6 +28,7 @@
 
 #include "calc/Colour.h"
 #include "calc/Orbit.h"
+#include "calc/PlotSurface.h"
 #include "calc/StrToVal.h"
 
 namespace calc {
@@ -41,16 +41,6 @@ concept RunWindow = requires(const W& w, Entry e) {
   { w.EntryText(e) } -> std::convertible_to<QString>;
   { w.FractionalView() } -> std::same_as<bool>;
   { w.Locale() } -> std::convertible_to<QLocale>;
-};
-
-// The plot surface's operations. SetWidth replaces the width of the user coordinates and returns
-// false, changing nothing, when it refuses the width (0 is refused).
-template <class S>
-concept PlotSurface = requires(S& s, float f, Colour c) {
-  { s.SetWidth(f) } -> std::same_as<bool>;
-  s.Clear();
-  s.Refresh();
-  s.Line(f, f, f, f, c);
 };
 
 template <class M>
@@ -84,26 +74,9 @@ struct RunOutcome {
   friend bool operator==(const RunOutcome&, const RunOutcome&) = default;
 };
 
-// A plot surface that takes the two traces of a run in blocks of points.
-//   StartTraces(x, p, colours)  the traces begin at (x, p.first) and (x, p.second), in the first
-//                               and second colour
-//   NextTraces(x)               a block whose first point lies at x; it has room for at least
-//                               that point, and x is no greater than its lastX
-//   TakeTraces(n, x)            the first n points of the block are written, the last at x
-// Taking a block draws, for each of its points in order, the segment of the first trace from the
-// point before, then that of the second, each unless an end is NaN. The x of the points grow
-// from block to block.
-template <class S>
-concept TraceSurface = PlotSurface<S> &&
-    requires(S& s, float x, PlottedPoint p, Colour c, std::int64_t n) {
-  s.StartTraces(x, p, c, c);
-  { s.NextTraces(x) } -> std::same_as<TraceBlock>;
-  s.TakeTraces(n, x);
-};
-
-// The last whole number whose single-precision value is at most `x`, for x >= 1. Up to 2^24 that
-// is the whole part of x; beyond, single precision holds only some whole numbers, and those up to
-// half-way to the next one round to x.
+// The last whole number whose single-precision value is at most `x`, for x >= 1. Below 2^24 that
+// is the whole part of x; from there on, single precision holds only some whole numbers, and those
+// up to half-way to the next one round to x.
 inline double LastWholeUpTo(float x) {
   const float next = std::nextafter(x, std::numeric_limits<float>::infinity());
   if (!std::isfinite(next)) return std::numeric_limits<double>::infinity();
@@ -165,8 +138,9 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
     const double fitting =
         std::min({static_cast<double>(block.room), static_cast<double>(untilCheck),
                   lastIteration - I + 1, LastWholeUpTo(block.lastX) - I + 1});
+    // At least the point at x fits; should a surface say otherwise, the run still moves on.
     assert(fitting >= 1);
-    const auto count = static_cast<std::int64_t>(fitting);
+    const auto count = std::max<std::int64_t>(static_cast<std::int64_t>(fitting), 1);
     FillBlock<Fractional>(orbit, block.points, count);
     I += fitting;
     surface.TakeTraces(count, static_cast<float>(I - 1));

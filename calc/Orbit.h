@@ -1,6 +1,7 @@
 #pragma once
 
-// One iteration of the map z -> z^2 + c, and the values it plots.
+// One iteration of the map z -> z^2 + c, and the values it plots: the arithmetic of the run's
+// loop and what it takes to keep that loop fast, together.
 //
 // Everything here must be built with -ffp-contract=off: the steps are written in the exact order
 // of evaluation of the map, and a fused multiply-add would round differently.
@@ -42,8 +43,10 @@ namespace detail {
 // operations and makes every iteration wait for it; an overflow is rare, so a branch, which the
 // processor predicts and runs ahead of, is much faster. The empty statement keeps the branch.
 [[gnu::always_inline]] inline void KeepAfterOverflow([[maybe_unused]] double& target) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   asm volatile("" : "+x"(target));
+#elif defined(__GNUC__) && defined(__aarch64__)
+  asm volatile("" : "+w"(target));
 #endif
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 namespace calc {
 
 // The plotted values of a point as drawing coordinates, in single precision. A value beyond
@@ -15,13 +13,5 @@ struct PlottedPoint {
 [[gnu::always_inline]] constexpr bool Drawable(float from, float to) {
   return from == from && to == to;  // neither is NaN
 }
-
-// Where a plot surface takes the next points of both traces of a run: room for `room` points,
-// one per iteration, each of which must lie at an x no greater than `lastX`.
-struct TraceBlock {
-  PlottedPoint* points;
-  std::int64_t room;
-  float lastX;
-};
 
 }  // namespace calc

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "calc/Colour.h"
+#include "calc/PlotSurface.h"
 #include "calc/PlottedPoint.h"
 #include "ui/PlotImage.h"
 

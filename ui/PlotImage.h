@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/Colour.h"
+#include "calc/PlotSurface.h"
 #include "calc/PlottedPoint.h"
 #include "ui/PlotRaster.h"
 
@@ -31,13 +32,13 @@ struct UserCoordinates {
 //
 // A long run draws tens of millions of segments across a few hundred columns, so its traces are
 // not painted segment by segment. While their points lie within one column of device pixels,
-// they are only stored. When the column changes, the store fills up or the image is asked for,
-// the stored segments are composited into the image column: newest first, each row taken by the
-// first segment that reaches it, stopping once every row the traces' ranges of y can touch is
-// taken. Usually that is after a handful of segments, so the rest are never mapped to device
-// pixels at all. A segment that leaves the column, and every segment drawn by Line, is painted
-// at once. Either way the result is the image that painting every segment in order with the
-// rasteriser of PlotRaster.h would give.
+// they are only stored. When the column changes, the store fills up, the image is asked for, or
+// before any other drawing or change of coordinates, the stored segments are composited into the
+// image column: newest first, each row taken by the first segment that reaches it, stopping once
+// every row the traces' ranges of y can touch is taken. Usually that is after a handful of
+// segments, so the rest are never mapped to device pixels at all. A segment that leaves the
+// column, and every segment drawn by Line, is painted at once. Either way the result is the
+// image that painting every segment in order with the rasteriser of PlotRaster.h would give.
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);

@@ -332,6 +332,7 @@ struct RecordingTraceSurface : RecordingSurface {
   PlottedPoint end{};
   float endX = 0;
   float blockX = 0;
+  float blockLastX = 0;
   std::array<Colour, 2> colours{};
   int blocks = 0;
 
@@ -345,13 +346,15 @@ struct RecordingTraceSurface : RecordingSurface {
     block.assign(static_cast<std::size_t>(room), PlottedPoint{-1, -1});
     const float lastX = columnWidth > 0 ? (std::floor(x / columnWidth) + 1) * columnWidth - 0.5f
                                         : std::numeric_limits<float>::max();
-    return {block.data(), room, std::max(lastX, x)};
+    blockLastX = std::max(lastX, x);
+    return {block.data(), room, blockLastX};
   }
   void TakeTraces(std::int64_t count, float lastX) {
     ++blocks;
     EXPECT_GE(count, 1);
     EXPECT_LE(count, room);
     EXPECT_EQ(lastX, blockX + static_cast<float>(count - 1));
+    EXPECT_LE(lastX, blockLastX);
     for (std::int64_t k = 0; k < count; ++k) {
       const PlottedPoint next = block[k];
       const float x = blockX + static_cast<float>(k);
@@ -375,11 +378,11 @@ bool SameSegments(const std::vector<Segment>& a, const std::vector<Segment>& b) 
 }
 
 TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
-  struct Orbit {
+  struct EntryTexts {
     const char* name;
     const char *n, *x1, *x2, *q1, *q2;
   };
-  const Orbit orbits[] = {
+  const EntryTexts orbits[] = {
       {"defaults", "10", "0,6", "0,6", "0,7", "0,3"},
       {"defaults frozen after overflow", "20", "0,6", "0,6", "0,7", "0,3"},
       {"overflow in the first iteration", "5", "1e200", "0", "0", "0"},
@@ -396,7 +399,7 @@ TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
     float columnWidth;
   };
   const Blocks blockings[] = {{1, 0}, {3, 7}, {1000, 0}, {1000, 36.25f}, {4096, 1}};
-  for (const Orbit& orbit : orbits) {
+  for (const EntryTexts& orbit : orbits) {
     for (const bool fractional : {false, true}) {
       FakeWindow window;
       window.Set(Entry::N, orbit.n).Set(Entry::X1, orbit.x1).Set(Entry::X2, orbit.x2);
@@ -516,15 +519,22 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
            (std::isnan(a) && std::isnan(b));
   };
   struct Case {
+    const char* name;
     double x1, x2, q1, q2;
   };
   const Case cases[] = {
-      {0.6, 0.6, 0.7, 0.3}, {0, 0, -1.9, 0},       {0, 0, -0.12, 0.75}, {0, 0, 0.3, 0.5},
-      {1e200, 0, 0, 0},     {-1e-20, -3.5, -1, 0}, {3e38, 1e19, 0, 0},  {1e10, -1e10, -2, 1e30},
+      {"defaults", 0.6, 0.6, 0.7, 0.3},
+      {"chaotic", 0, 0, -1.9, 0},
+      {"attracting cycle", 0, 0, -0.12, 0.75},
+      {"escaping", 0, 0, 0.3, 0.5},
+      {"overflow in the first iteration", 1e200, 0, 0, 0},
+      {"tiny negative value", -1e-20, -3.5, -1, 0},
+      {"beyond single precision", 3e38, 1e19, 0, 0},
+      {"parameter beyond single precision", 1e10, -1e10, -2, 1e30},
   };
   for (const Case& c : cases) {
     for (const bool fractional : {false, true}) {
-      SCOPED_TRACE(std::to_string(c.q1) + (fractional ? ", fractional" : ""));
+      SCOPED_TRACE(std::string(c.name) + (fractional ? ", fractional" : ""));
       calc::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
       double x1 = c.x1, x2 = c.x2, next1 = 0, next2 = 0;
       for (int i = 0; i < 2000; ++i) {

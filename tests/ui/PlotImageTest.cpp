@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, BufferedDrawingTest, testing::ValuesIn(Exactn
                          ExactnessName);
 
 // Whole runs, drawn by the calculation itself on both surfaces.
-struct RunWindow {
+struct EntryWindow {
   QString n, x1, x2, q1, q2;
   bool fractional;
 
@@ -328,9 +328,18 @@ struct RunWindow {
 
 struct RunCase {
   const char* name;
-  RunWindow window;
+  EntryWindow window;
   Surface surface;
   Coordinates coordinates;
+  // The coordinates stay as given, whatever width the run sets, so that iterations far from the
+  // start can be looked at.
+  bool keepCoordinates = false;
+};
+
+template <class Image>
+struct KeptCoordinates : Image {
+  using Image::Image;
+  bool SetWidth(float width) { return width != 0; }
 };
 
 // Takes the buffered image's picture at every progress check, as the window's progress does.
@@ -346,15 +355,24 @@ struct SnapshotMonitor {
 
 class BufferedRunTest : public testing::TestWithParam<RunCase> {};
 
-TEST_P(BufferedRunTest, MatchesInOrderPainting) {
-  const RunCase& c = GetParam();
-  PlotImage buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
+template <class Buffered, class Reference>
+void ExpectSameRun(const RunCase& c) {
+  Buffered buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
   buffered.SetCoordinates(c.coordinates.value);
-  InOrderImage reference(c.surface.innerSize, c.surface.devicePixelRatio, c.coordinates.value);
+  Reference reference(c.surface.innerSize, c.surface.devicePixelRatio, c.coordinates.value);
   const auto outcome = calc::Calculate(c.window, buffered, SnapshotMonitor{buffered});
   ASSERT_EQ(outcome.status, calc::RunOutcome::Status::Completed);
   ASSERT_EQ(calc::Calculate(c.window, reference).status, calc::RunOutcome::Status::Completed);
   EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
+}
+
+TEST_P(BufferedRunTest, MatchesInOrderPainting) {
+  const RunCase& c = GetParam();
+  if (c.keepCoordinates) {
+    ExpectSameRun<KeptCoordinates<PlotImage>, KeptCoordinates<InOrderImage>>(c);
+  } else {
+    ExpectSameRun<PlotImage, InOrderImage>(c);
+  }
 }
 
 const Coordinates kStart = kCoordinates[0];
@@ -374,6 +392,12 @@ const RunCase kRunCases[] = {
     {"escaping_fractional", {"100000", "0", "0", "0.3", "0.5", true}, kWindow, kStart},
     {"period_two_start", {"50000", "0", "0", "-1", "0", false}, kWindow, kStart},
     {"leftward_count", {"-3", "0", "0", "-1", "0", false}, kWindow, kFullHeight},
+    // Around 2^24, where the x of the iterations, in single precision, come to repeat.
+    {"past_single_precision_whole_numbers",
+     {"16781216", "0", "0", "-1.9", "0", false},
+     kWindow,
+     {{0x1p24 - 2000, 2, 6000, -4}, "around_2^24"},
+     true},
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
@@ -399,7 +423,7 @@ void TakePoints(PlotImage& image, float x, float step, const std::vector<calc::P
   }
 }
 
-TEST(BufferedDrawingTest, FollowsCoordinatesChangedBetweenBlocks) {
+TEST(BufferedDrawing, FollowsCoordinatesChangedBetweenBlocks) {
   // The buffered image keeps segments it has not painted yet and the current column's bounds;
   // both must follow new coordinates, including a new width in the middle of a column.
   const UserCoordinates start{0, 2, 1000, -4};
@@ -560,6 +584,23 @@ TEST(PlotImageTest, ClearDiscardsBufferedDrawing) {
   TakePoints(image, 4.01f, 0.001f, std::vector<calc::PlottedPoint>(100, {8.5f, 7.5f}));
   image.Clear();
   EXPECT_TRUE(PaintedPixels(image.Image()).empty());
+}
+
+TEST(BufferedDrawing, StoreFullOfPointsGoesOnFromTheLastOne) {
+  // More points in one column than the image stores at once: after compositing a full store,
+  // the next segments start at its last point. Only the first segment of the second trace is
+  // drawn; a store that went on from anywhere else would draw over it.
+  const UserCoordinates pixels{0, 0, 10, 10};
+  std::vector<TracePoint> points{{1.0f, {0.5f, 3.5f}, false, 0}, {1.1f, {9.5f, 3.5f}, false, 0}};
+  for (int i = 0; i < 40000; ++i) {
+    points.push_back({1.2f, {9.5f, std::numeric_limits<float>::quiet_NaN()}, false, 0});
+  }
+  PlotImage buffered({10, 10}, 1.0, kBackground);
+  buffered.SetCoordinates(pixels);
+  InOrderImage reference({10, 10}, 1.0, pixels);
+  DrawTraces(buffered, reference, points, pixels, 1, 1 << 20);
+  EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
+  EXPECT_EQ(buffered.Image().pixel(1, 3), RgbOf(calc::kSecondTraceColour));
 }
 
 TEST(PlotImageTest, LaterDrawingCoversEarlier) {
