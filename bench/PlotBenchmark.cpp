@@ -81,20 +81,28 @@ void CountIterations(benchmark::State& state, double n) {
       n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template <bool Fractional>
+template <bool Fractional, calc::FloorBy floorBy>
 void IterateBare(double n, calc::Orbit orbit) {
   calc::CleanVectorState();  // as the run does
   for (double I = 1; I <= n; I += 1) {
     calc::PlottedPoint point;
-    calc::Advance<Fractional>(orbit, point);
+    calc::Advance<Fractional, floorBy>(orbit, point);
     benchmark::DoNotOptimize(point);
   }
 }
 
 void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
   const calc::Orbit start{0, 0, std::stod(orbit.q1), std::stod(orbit.q2)};
+  // The fractional parts found as the run finds them.
+  const bool rounding = calc::HasRoundingInstruction();
   for (auto _ : state) {
-    view.fractional ? IterateBare<true>(n, start) : IterateBare<false>(n, start);
+    if (!view.fractional) {
+      IterateBare<false, calc::FloorBy::Arithmetic>(n, start);
+    } else if (rounding) {
+      IterateBare<true, calc::FloorBy::Instruction>(n, start);
+    } else {
+      IterateBare<true, calc::FloorBy::Arithmetic>(n, start);
+    }
   }
   CountIterations(state, n);
 }

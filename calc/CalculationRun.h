@@ -90,11 +90,11 @@ namespace detail {
 
 // `count` iterations, their plotted points stored one after the other. Out of line, so that the
 // loop has the registers to itself.
-template <bool Fractional>
+template <bool Fractional, FloorBy floorBy>
 [[gnu::noinline]] void FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count) {
   CleanVectorState();
   Orbit o = orbit;
-  for (std::int64_t k = 0; k < count; ++k) Advance<Fractional>(o, points[k]);
+  for (std::int64_t k = 0; k < count; ++k) Advance<Fractional, floorBy>(o, points[k]);
   orbit = o;
 }
 
@@ -131,6 +131,9 @@ template <bool Fractional, TraceSurface S, RunMonitor M>
 RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
   surface.StartTraces(0.0f, Plot<Fractional>(orbit.X1, orbit.X2), kFirstTraceColour,
                       kSecondTraceColour);
+  const auto fill = Fractional && HasRoundingInstruction()
+                        ? &FillBlock<Fractional, FloorBy::Instruction>
+                        : &FillBlock<Fractional, FloorBy::Arithmetic>;
   const double lastIteration = std::floor(N);
   std::int64_t untilCheck = kCheckInterval;
   for (double I = 1; I <= lastIteration;) {
@@ -141,7 +144,7 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
     // At least the point at x fits; should a surface say otherwise, the run still moves on.
     assert(fitting >= 1);
     const auto count = std::max<std::int64_t>(static_cast<std::int64_t>(fitting), 1);
-    FillBlock<Fractional>(orbit, block.points, count);
+    fill(orbit, block.points, count);
     I += fitting;
     surface.TakeTraces(count, static_cast<float>(I - 1));
     untilCheck -= count;

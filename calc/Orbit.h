@@ -103,13 +103,14 @@ struct Orbit {
 };
 
 // One iteration: computes the next point, makes it the current one, and stores its plotted
-// values in `plotted`, `Fractional` telling whether the fractional view is on.
+// values in `plotted`, `Fractional` telling whether the fractional view is on, `floorBy` how its
+// fractional parts are found.
 //
 // It is the heart of every run and has to cost little more than the chain of dependent
 // operations of the map itself. The usual case is tested for both components at once: both are
 // finite and, in the plain view, fit single precision too. Both are then viewed and converted
 // together, off that chain. Anything else takes the general path, one value at a time.
-template <bool Fractional>
+template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
 [[gnu::always_inline]] inline void Advance(Orbit& orbit, PlottedPoint& plotted) {
   const Components next = Evaluate(orbit.X1, orbit.X2, orbit.Q1, orbit.Q2);
 #if defined(__SSE2__)
@@ -120,7 +121,7 @@ template <bool Fractional>
   if (_mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(kUsualLimit))) == 0x3) [[likely]] {
     orbit.NextX1 = orbit.X1 = next.first;
     orbit.NextX2 = orbit.X2 = next.second;
-    const __m128d viewed = Fractional ? detail::FractionalParts(both, magnitude) : both;
+    const __m128d viewed = Fractional ? detail::FractionalParts<floorBy>(both, magnitude) : both;
     _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
     return;
   }

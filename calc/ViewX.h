@@ -30,6 +30,39 @@ namespace detail {
 
 }  // namespace detail
 
+// How the fractional parts are found in the run's loop: by the arithmetic above, which every
+// processor with SSE2 runs, or by the rounding instruction of SSE4.1, which is faster, where the
+// processor has it. Both give x - floor(x) exactly.
+enum class FloorBy { Arithmetic, Instruction };
+
+inline bool HasRoundingInstruction() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  return __builtin_cpu_supports("sse4.1");
+#else
+  return false;
+#endif
+}
+
+namespace detail {
+
+#if defined(__SSE2__)
+template <FloorBy floorBy>
+[[gnu::always_inline]] inline __m128d FractionalParts(__m128d x, __m128d magnitude) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  if constexpr (floorBy == FloorBy::Instruction) {
+    // Only ever run where HasRoundingInstruction(); written out, since the rest of the program
+    // is built for processors without it. Mode 1 rounds toward minus infinity.
+    __m128d floor;
+    asm("roundpd $1, %1, %0" : "=x"(floor) : "x"(x));
+    return _mm_sub_pd(x, floor);
+  }
+#endif
+  return FractionalParts(x, magnitude);
+}
+#endif
+
+}  // namespace detail
+
 // x - floor(x), computed in double precision: between 0 and 1 for a finite x, and 0 from a
 // magnitude of 2^52 on.
 [[gnu::always_inline]] inline double FractionalPart(double x) {

@@ -532,14 +532,30 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
       {"beyond single precision", 3e38, 1e19, 0, 0},
       {"parameter beyond single precision", 1e10, -1e10, -2, 1e30},
   };
+  struct View {
+    const char* name;
+    bool fractional;
+    calc::FloorBy floorBy;
+  };
+  const View views[] = {
+      {"plain", false, calc::FloorBy::Arithmetic},
+      {"fractional", true, calc::FloorBy::Arithmetic},
+      {"fractional by the rounding instruction", true, calc::FloorBy::Instruction}};
   for (const Case& c : cases) {
-    for (const bool fractional : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (fractional ? ", fractional" : ""));
+    for (const auto& [viewName, fractional, floorBy] : views) {
+      if (floorBy == calc::FloorBy::Instruction && !calc::HasRoundingInstruction()) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + viewName);
       calc::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
       double x1 = c.x1, x2 = c.x2, next1 = 0, next2 = 0;
       for (int i = 0; i < 2000; ++i) {
         PlottedPoint plotted{};
-        fractional ? calc::Advance<true>(orbit, plotted) : calc::Advance<false>(orbit, plotted);
+        if (!fractional) {
+          calc::Advance<false>(orbit, plotted);
+        } else if (floorBy == calc::FloorBy::Arithmetic) {
+          calc::Advance<true, calc::FloorBy::Arithmetic>(orbit, plotted);
+        } else {
+          calc::Advance<true, calc::FloorBy::Instruction>(orbit, plotted);
+        }
         calc::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
         x1 = next1;
         x2 = next2;
