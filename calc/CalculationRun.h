@@ -31,6 +31,10 @@
 #include "calc/PlotSurface.h"
 #include "calc/StrToVal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace calc {
 
 // The entry fields, in the order the run reads them.
@@ -88,14 +92,37 @@ inline double LastWholeUpTo(float x) {
 
 namespace detail {
 
-// `count` iterations, their plotted points stored one after the other. Out of line, so that the
-// loop has the registers to itself.
+// `count` iterations, their plotted points stored one after the other; returns the points'
+// range. Out of line, so that the loop has the registers to itself. The range is taken in along
+// the way, where it costs two instructions beside the orbit's chain, rather than in a second pass
+// over the points.
 template <bool Fractional, FloorBy floorBy>
-[[gnu::noinline]] void FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count) {
+[[gnu::noinline]] PlottedRange FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count) {
   CleanVectorState();
   Orbit o = orbit;
-  for (std::int64_t k = 0; k < count; ++k) Advance<Fractional, floorBy>(o, points[k]);
+#if defined(__SSE2__)
+  // The two values in the low lanes. A minimum or maximum instruction gives its second operand
+  // when the first is NaN, so NaN values are passed over.
+  __m128 low = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  __m128 high = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  for (std::int64_t k = 0; k < count; ++k) {
+    Advance<Fractional, floorBy>(o, points[k]);
+    const __m128 point = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&points[k])));
+    low = _mm_min_ps(point, low);
+    high = _mm_max_ps(point, high);
+  }
+  PlottedRange range;
+  range.low = {_mm_cvtss_f32(low), _mm_cvtss_f32(_mm_shuffle_ps(low, low, 1))};
+  range.high = {_mm_cvtss_f32(high), _mm_cvtss_f32(_mm_shuffle_ps(high, high, 1))};
+#else
+  PlottedRange range;
+  for (std::int64_t k = 0; k < count; ++k) {
+    Advance<Fractional, floorBy>(o, points[k]);
+    range.Add(points[k]);
+  }
+#endif
   orbit = o;
+  return range;
 }
 
 // The iterations of a run on a surface that draws segment by segment.
@@ -144,9 +171,9 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
     // At least the point at x fits; should a surface say otherwise, the run still moves on.
     assert(fitting >= 1);
     const auto count = std::max<std::int64_t>(static_cast<std::int64_t>(fitting), 1);
-    fill(orbit, block.points, count);
+    const PlottedRange range = fill(orbit, block.points, count);
     I += fitting;
-    surface.TakeTraces(count, static_cast<float>(I - 1));
+    surface.TakeTraces(count, static_cast<float>(I - 1), range);
     untilCheck -= count;
     if (untilCheck == 0) {
       untilCheck = kCheckInterval;

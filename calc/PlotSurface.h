@@ -33,7 +33,8 @@ struct TraceBlock {
 //                               and second colour
 //   NextTraces(x)               a block whose first point lies at x; it has room for at least
 //                               that point, and x is no greater than its lastX
-//   TakeTraces(n, x)            the first n points of the block are written, the last at x
+//   TakeTraces(n, x, range)     the first n points of the block are written, the last at x, and
+//                               `range` is their range of values
 // The points of a block are those of consecutive iterations I, each at x = I in single
 // precision, so their x grow, within a block and from one block to the next, and a surface needs
 // only the first and the last. Taking a block draws, for each of its points in order, the segment
@@ -41,10 +42,10 @@ struct TraceBlock {
 // Between NextTraces and TakeTraces nothing but the block's points is written.
 template <class S>
 concept TraceSurface = PlotSurface<S> &&
-    requires(S& s, float x, PlottedPoint p, Colour c, std::int64_t n) {
+    requires(S& s, float x, PlottedPoint p, Colour c, std::int64_t n, PlottedRange r) {
   s.StartTraces(x, p, c, c);
   { s.NextTraces(x) } -> std::same_as<TraceBlock>;
-  s.TakeTraces(n, x);
+  s.TakeTraces(n, x, r);
 };
 
 }  // namespace calc

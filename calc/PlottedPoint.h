@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 namespace calc {
 
 // The plotted values of a point as drawing coordinates, in single precision. A value beyond
@@ -13,5 +15,26 @@ struct PlottedPoint {
 [[gnu::always_inline]] constexpr bool Drawable(float from, float to) {
   return from == from && to == to;  // neither is NaN
 }
+
+// The least and the greatest value of each trace among some plotted points, NaN passed over. A
+// trace without a value that is not NaN has a low above its high.
+struct PlottedRange {
+  PlottedPoint low{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+  PlottedPoint high{-std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()};
+
+  // Takes in one more point.
+  constexpr void Add(PlottedPoint p) {
+    // A comparison with NaN is false, so NaN changes nothing.
+    if (p.first < low.first) low.first = p.first;
+    if (p.second < low.second) low.second = p.second;
+    if (p.first > high.first) high.first = p.first;
+    if (p.second > high.second) high.second = p.second;
+  }
+  constexpr void Add(const PlottedRange& other) {
+    Add(other.low);
+    Add(other.high);
+  }
+};
 
 }  // namespace calc

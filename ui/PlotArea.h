@@ -36,7 +36,9 @@ class PlotArea : public QFrame {
     image_.StartTraces(x, start, first, second);
   }
   calc::TraceBlock NextTraces(float x) { return image_.NextTraces(x); }
-  void TakeTraces(std::int64_t count, float lastX) { image_.TakeTraces(count, lastX); }
+  void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
+    image_.TakeTraces(count, lastX, range);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

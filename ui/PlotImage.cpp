@@ -5,10 +5,6 @@
 #include <cassert>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 namespace ui {
 
 namespace {
@@ -74,60 +70,6 @@ QRgb RgbOf(calc::Colour c) {
   return qRgb(c.r, c.g, c.b);
 }
 
-// The least and the greatest plotted value of each trace; low > high for a trace whose values are
-// all NaN.
-struct TraceRanges {
-  std::array<float, 2> low;
-  std::array<float, 2> high;
-};
-
-TraceRanges RangesOf(const calc::PlottedPoint* points, int count) {
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-#if defined(__SSE2__)
-  // Two points to a register: the lanes hold first, second, first, second. A minimum or maximum
-  // instruction gives its second operand when the first is NaN, so NaN values are passed over.
-  // Eight points at a time, in two pairs of registers, so that their instructions need not wait
-  // for each other.
-  const auto take = [](__m128 values, __m128& low, __m128& high) {
-    low = _mm_min_ps(values, low);
-    high = _mm_max_ps(values, high);
-  };
-  __m128 lowA = _mm_set1_ps(kInf);
-  __m128 highA = _mm_set1_ps(-kInf);
-  __m128 lowB = lowA;
-  __m128 highB = highA;
-  const float* values = &points[0].first;
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    take(_mm_loadu_ps(values + 2 * i), lowA, highA);
-    take(_mm_loadu_ps(values + 2 * i + 4), lowB, highB);
-    take(_mm_loadu_ps(values + 2 * i + 8), lowA, highA);
-    take(_mm_loadu_ps(values + 2 * i + 12), lowB, highB);
-  }
-  for (; i < count; ++i) {
-    take(_mm_loadl_pi(_mm_set1_ps(std::numeric_limits<float>::quiet_NaN()),
-                      reinterpret_cast<const __m64*>(values + 2 * i)),
-         lowA, highA);
-  }
-  __m128 low = _mm_min_ps(lowA, lowB);
-  __m128 high = _mm_max_ps(highA, highB);
-  low = _mm_min_ps(low, _mm_movehl_ps(low, low));
-  high = _mm_max_ps(high, _mm_movehl_ps(high, high));
-  return {{_mm_cvtss_f32(low), _mm_cvtss_f32(_mm_shuffle_ps(low, low, 1))},
-          {_mm_cvtss_f32(high), _mm_cvtss_f32(_mm_shuffle_ps(high, high, 1))}};
-#else
-  TraceRanges ranges{{kInf, kInf}, {-kInf, -kInf}};
-  for (int i = 0; i < count; ++i) {
-    const float values[2] = {points[i].first, points[i].second};
-    for (int trace = 0; trace < 2; ++trace) {
-      if (values[trace] < ranges.low[trace]) ranges.low[trace] = values[trace];
-      if (values[trace] > ranges.high[trace]) ranges.high[trace] = values[trace];
-    }
-  }
-  return ranges;
-#endif
-}
-
 }  // namespace
 
 PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
@@ -161,9 +103,7 @@ bool PlotImage::SetWidth(float width) {
 }
 
 void PlotImage::Clear() {
-  points_[0] = points_[count_];
-  count_ = 0;
-  storedFrom_ = 0;
+  KeepOnlyEnd();
   ForgetColumn();
   image_.fill(background_);
 }
@@ -182,6 +122,7 @@ void PlotImage::StartTraces(float x, calc::PlottedPoint start, calc::Colour firs
                             calc::Colour second) {
   Composite();
   points_[0] = start;
+  KeepOnlyEnd();
   endX_ = x;
   traceRgb_ = {RgbOf(first), RgbOf(second)};
   ForgetColumn();
@@ -214,6 +155,7 @@ void PlotImage::PaintCrossing() {
     PaintSegment(endX_, from.second, crossingX_, to.second, traceRgb_[1]);
   }
   storedFrom_ = 1;
+  storedRange_ = {};  // the stored segments start from the block's first point
 }
 
 void PlotImage::SetColumn(int column) {
@@ -281,9 +223,15 @@ void PlotImage::PaintSegment(float x1, float y1, float x2, float y2, QRgb rgb) {
 
 void PlotImage::Composite() {
   if (count_ > storedFrom_) CompositeColumn();
+  KeepOnlyEnd();
+}
+
+void PlotImage::KeepOnlyEnd() {
   points_[0] = points_[count_];
   count_ = 0;
   storedFrom_ = 0;
+  storedRange_ = {};
+  storedRange_.Add(points_[0]);
 }
 
 void PlotImage::CompositeColumn() {
@@ -292,11 +240,12 @@ void PlotImage::CompositeColumn() {
   std::fill(target_.begin(), target_.end(), 0);
   // Every row a stored segment can paint lies in the rows of its trace's range of y, as the
   // mapping is monotonic.
-  const TraceRanges ranges = RangesOf(&points_[storedFrom_], count_ - storedFrom_ + 1);
+  const std::array<float, 2> lows{storedRange_.low.first, storedRange_.low.second};
+  const std::array<float, 2> highs{storedRange_.high.first, storedRange_.high.second};
   for (int trace = 0; trace < 2; ++trace) {
-    if (!(ranges.low[trace] <= ranges.high[trace])) continue;  // no point is drawable
-    const double low = DeviceY(ranges.low[trace]);
-    const double high = DeviceY(ranges.high[trace]);
+    if (!(lows[trace] <= highs[trace])) continue;  // no point is drawable
+    const double low = DeviceY(lows[trace]);
+    const double high = DeviceY(highs[trace]);
     raster::RowRun rows{0, deviceHeight_ - 1};  // where the mapping overflows: any row
     if (raster::detail::Finite(low) && raster::detail::Finite(high) &&
         !RowsInColumn(low, high, rows)) {

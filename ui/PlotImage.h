@@ -35,10 +35,11 @@ struct UserCoordinates {
 // they are only stored. When the column changes, the store fills up, the image is asked for, or
 // before any other drawing or change of coordinates, the stored segments are composited into the
 // image column: newest first, each row taken by the first segment that reaches it, stopping once
-// every row the traces' ranges of y can touch is taken. Usually that is after a handful of
-// segments, so the rest are never mapped to device pixels at all. A segment that leaves the
-// column, and every segment drawn by Line, is painted at once. Either way the result is the
-// image that painting every segment in order with the rasteriser of PlotRaster.h would give.
+// every row the traces' ranges of values (which the run hands over with its points) can touch is
+// taken. Usually that is after a handful of segments, so the rest are never mapped to device
+// pixels at all. A segment that leaves the column, and every segment drawn by Line, is painted
+// at once. Either way the result is the image that painting every segment in order with the
+// rasteriser of PlotRaster.h would give.
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);
@@ -54,15 +55,17 @@ class PlotImage {
   void StartTraces(float x, calc::PlottedPoint start, calc::Colour first, calc::Colour second);
   // Between these two only the block's points may be written.
   [[gnu::always_inline]] inline calc::TraceBlock NextTraces(float x);
-  [[gnu::always_inline]] inline void TakeTraces(std::int64_t count, float lastX);
+  [[gnu::always_inline]] inline void TakeTraces(std::int64_t count, float lastX,
+                                                const calc::PlottedRange& range);
 
   // The finished drawing. Drawing may go on afterwards.
   const QImage& Image();
 
  private:
-  // Points stored before they are composited. A fixed number: memory does not grow with the
-  // number of iterations.
-  static constexpr int kPoints = 16384;
+  // Points stored before they are composited: 512 KB, a fixed size, so that memory does not grow
+  // with the number of iterations. A run of ten million iterations, some 36 000 to a column,
+  // composites each column once, at its end.
+  static constexpr int kPoints = 65536;
 
   [[gnu::always_inline]] double DeviceX(float x) const {
     return raster::ToDevice(x, coordinates_.left, coordinates_.width, deviceWidthF_);
@@ -78,6 +81,7 @@ class PlotImage {
   void PaintRows(int column, raster::RowRun rows, QRgb rgb);
   // Paints the stored segments, then keeps only the traces' last point.
   void Composite();
+  void KeepOnlyEnd();
   void CompositeColumn();
   // The rows that a segment within the current column, from the finite device y py1 to py2,
   // paints; false when it passes wholly above or below the area.
@@ -107,6 +111,8 @@ class PlotImage {
   std::unique_ptr<calc::PlottedPoint[]> points_;
   int count_ = 0;
   int storedFrom_ = 0;
+  // The range of values of the points from points_[storedFrom_] on.
+  calc::PlottedRange storedRange_;
   float endX_ = 0;  // the x of the current end
   // The block being written starts a column: its first segments are painted at once, from
   // endX_ to crossingX_.
@@ -126,9 +132,11 @@ inline calc::TraceBlock PlotImage::NextTraces(float x) {
   return StartColumn(x);
 }
 
-inline void PlotImage::TakeTraces(std::int64_t count, float lastX) {
+inline void PlotImage::TakeTraces(std::int64_t count, float lastX,
+                                  const calc::PlottedRange& range) {
   if (crossing_) [[unlikely]]
     PaintCrossing();
+  storedRange_.Add(range);
   count_ += static_cast<int>(count);
   endX_ = lastX;
   if (count_ == kPoints) [[unlikely]]

@@ -320,6 +320,13 @@ TEST(OrbitArithmetic, MillionIterationsLandExactly) {
 
 using calc::PlottedPoint;
 
+bool SameRange(const calc::PlottedRange& a, const calc::PlottedRange& b) {
+  return std::bit_cast<std::array<std::uint32_t, 4>>(
+             std::array{a.low.first, a.low.second, a.high.first, a.high.second}) ==
+         std::bit_cast<std::array<std::uint32_t, 4>>(
+             std::array{b.low.first, b.low.second, b.high.first, b.high.second});
+}
+
 // A trace surface that records the segments its blocks stand for, as a real one must draw them.
 // Its blocks end where it chooses: after `room` points, and at the end of each of its "columns",
 // every `columnWidth` in x (0: no columns). The x of a block's points are those of consecutive
@@ -349,8 +356,11 @@ struct RecordingTraceSurface : RecordingSurface {
     blockLastX = std::max(lastX, x);
     return {block.data(), room, blockLastX};
   }
-  void TakeTraces(std::int64_t count, float lastX) {
+  void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
     ++blocks;
+    calc::PlottedRange expected;
+    for (std::int64_t k = 0; k < count; ++k) expected.Add(block[k]);
+    EXPECT_TRUE(SameRange(range, expected));
     EXPECT_GE(count, 1);
     EXPECT_LE(count, room);
     EXPECT_EQ(lastX, blockX + static_cast<float>(count - 1));

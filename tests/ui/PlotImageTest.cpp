@@ -205,10 +205,12 @@ void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<Tra
     const std::int64_t most =
         std::min<std::int64_t>(block.room, std::uniform_int_distribution<int>(1, maxBlock)(rng));
     std::int64_t count = 0;
+    calc::PlottedRange range;
     for (; count < most && next < points.size() && points[next].x <= block.lastX; ++count, ++next) {
       if (count > 0 && (points[next].snapshotBefore || points[next].linesBefore > 0)) break;
       const TracePoint& p = points[next];
       block.points[count] = p.y;
+      range.Add(p.y);
       if (calc::Drawable(end.first, p.y.first)) {
         reference.Line(endX, end.first, p.x, p.y.first, calc::kFirstTraceColour);
       }
@@ -218,7 +220,7 @@ void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<Tra
       end = p.y;
       endX = p.x;
     }
-    buffered.TakeTraces(count, endX);
+    buffered.TakeTraces(count, endX, range);
   }
 }
 
@@ -415,11 +417,13 @@ void TakePoints(PlotImage& image, float x, float step, const std::vector<calc::P
   while (next < ys.size()) {
     const calc::TraceBlock block = image.NextTraces(x);
     std::int64_t count = 0;
+    calc::PlottedRange range;
     for (; count < block.room && next < ys.size() && x <= block.lastX; ++count, ++next) {
       block.points[count] = ys[next];
+      range.Add(ys[next]);
       x += step;
     }
-    image.TakeTraces(count, x - step);
+    image.TakeTraces(count, x - step, range);
   }
 }
 
