@@ -172,7 +172,7 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
     assert(fitting >= 1);
     const auto count = std::max<std::int64_t>(static_cast<std::int64_t>(fitting), 1);
     const PlottedRange range = fill(orbit, block.points, count);
-    I += fitting;
+    I += static_cast<double>(count);
     surface.TakeTraces(count, static_cast<float>(I - 1), range);
     untilCheck -= count;
     if (untilCheck == 0) {
