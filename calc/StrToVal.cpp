@@ -1,6 +1,5 @@
 #include "calc/StrToVal.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,6 +17,16 @@ constexpr bool IsDigit(QChar c) {
 // counted and exponent added, is still decided rightly.
 constexpr std::int64_t kExponentClamp = std::int64_t{1} << 59;
 
+// Significant digits handed to the conversion. Telling which way a decimal number rounds to a
+// double takes at most 767 of them once a dropped non-zero digit is remembered, so the value read
+// from the kept ones, with a 1 appended for any non-zero digit left out, rounds like the whole.
+constexpr std::size_t kKeptDigits = 800;
+
+// Numbers of these decimal magnitudes lie wholly beyond the double range, or wholly below half
+// the smallest subnormal number (about 2.5e-324), whatever their digits.
+constexpr std::int64_t kOverflowMagnitude = 310;
+constexpr std::int64_t kUnderflowMagnitude = -324;
+
 }  // namespace
 
 std::optional<double> LeadingNumber(QStringView s) {
@@ -29,28 +38,38 @@ std::optional<double> LeadingNumber(QStringView s) {
     negative = s[i] == u'-';
     ++i;
   }
-  const qsizetype begin = i;
 
   // The decimal magnitude of the number, counted alongside the scan: the value lies between
-  // 10^(magnitude-1) and 10^magnitude. It tells an overflow from an underflow below.
+  // 10^(magnitude-1) and 10^magnitude, and equals 0.<digits> times 10^magnitude.
   std::int64_t magnitude = 0;
-  bool seenNonZero = false;
   bool anyDigit = false;
+  std::string digits;
+  bool droppedNonZero = false;
+  const auto keep = [&](QChar c) {
+    if (digits.size() < kKeptDigits) {
+      digits += static_cast<char>(c.unicode());
+    } else {
+      droppedNonZero = droppedNonZero || c != u'0';
+    }
+  };
   for (; i < n && IsDigit(s[i]); ++i) {
     anyDigit = true;
-    seenNonZero = seenNonZero || s[i] != u'0';
-    if (seenNonZero) ++magnitude;
+    if (digits.empty() && s[i] == u'0') continue;
+    keep(s[i]);
+    ++magnitude;
   }
   if (i < n && s[i] == u'.') {
     ++i;
     for (; i < n && IsDigit(s[i]); ++i) {
       anyDigit = true;
-      if (!seenNonZero && s[i] == u'0') --magnitude;
-      seenNonZero = seenNonZero || s[i] != u'0';
+      if (digits.empty() && s[i] == u'0') {
+        --magnitude;
+        continue;
+      }
+      keep(s[i]);
     }
   }
   if (!anyDigit) return 0.0;
-  qsizetype end = i;
   if (i < n && (s[i] == u'e' || s[i] == u'E')) {
     qsizetype j = i + 1;
     bool negativeExponent = false;
@@ -59,28 +78,23 @@ std::optional<double> LeadingNumber(QStringView s) {
       ++j;
     }
     std::int64_t exponent = 0;
-    const qsizetype exponentDigits = j;
     for (; j < n && IsDigit(s[j]); ++j) {
       if (exponent < kExponentClamp) exponent = exponent * 10 + (s[j].unicode() - u'0');
     }
-    if (j > exponentDigits) {
-      end = j;
-      magnitude += negativeExponent ? -exponent : exponent;
-    }
+    magnitude += negativeExponent ? -exponent : exponent;
   }
-  if (!seenNonZero) return negative ? -0.0 : 0.0;
+  const double zero = negative ? -0.0 : 0.0;
+  if (digits.empty() || magnitude <= kUnderflowMagnitude) return zero;
+  if (magnitude >= kOverflowMagnitude) return std::nullopt;
 
-  // The extent holds only ASCII characters, so a plain narrowing copy is exact.
-  std::string ascii(static_cast<std::size_t>(end - begin), '\0');
-  for (qsizetype k = begin; k < end; ++k) ascii[k - begin] = static_cast<char>(s[k].unicode());
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    if (magnitude > 0) return std::nullopt;  // beyond the double range
-    value = 0;                               // below the smallest subnormal number
-  } else if (ec != std::errc{}) {
-    return 0.0;
-  }
+  // What is left is a short text in the C locale's format, whose conversion Qt rounds correctly
+  // and which fails only by leaving the double range: to an infinity above, to 0 below.
+  if (droppedNonZero) digits += '1';
+  const QString text = QStringLiteral("0.%1e%2").arg(QLatin1StringView(digits)).arg(magnitude);
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text, &ok);
+  if (!ok && std::isinf(value)) return std::nullopt;
+  if (!ok) return zero;
   return negative ? -value : value;
 }
 
