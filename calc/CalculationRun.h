@@ -107,7 +107,8 @@ template <bool Fractional, FloorBy floorBy>
   __m128 high = _mm_set1_ps(-std::numeric_limits<float>::infinity());
   for (std::int64_t k = 0; k < count; ++k) {
     Advance<Fractional, floorBy>(o, points[k]);
-    const __m128 point = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&points[k])));
+    const __m128 point =
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&points[k])));
     low = _mm_min_ps(point, low);
     high = _mm_max_ps(point, high);
   }

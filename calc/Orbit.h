@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "calc/ExactArithmetic.h"
 #include "calc/PlottedPoint.h"
 #include "calc/ViewX.h"
 
@@ -43,7 +44,7 @@ namespace detail {
 // operations and makes every iteration wait for it; an overflow is rare, so a branch, which the
 // processor predicts and runs ahead of, is much faster. The empty statement keeps the branch.
 [[gnu::always_inline]] inline void KeepAfterOverflow([[maybe_unused]] double& target) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__GNUC__) && defined(__SSE2__)
   asm volatile("" : "+x"(target));
 #elif defined(__GNUC__) && defined(__aarch64__)
   asm volatile("" : "+w"(target));

@@ -11,6 +11,8 @@
 // column runs through the functions below, so the in-order drawing and the buffered one of
 // PlotImage agree pixel for pixel.
 
+#include "calc/ExactArithmetic.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
