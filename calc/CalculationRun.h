@@ -74,6 +74,7 @@ struct RunOutcome {
   };
   Status status = Status::Completed;
   Entry entry = Entry::N;  // the entry at fault, N for the count failures
+  double iterations = 0;   // the iterations drawn: floor(N) when completed, fewer when cancelled
 
   friend bool operator==(const RunOutcome&, const RunOutcome&) = default;
 };
@@ -147,11 +148,11 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
     previousX = x;
     if (--untilCheck == 0) {
       untilCheck = kCheckInterval;
-      if (!monitor.Continue(I, N)) return {RunOutcome::Status::Cancelled, Entry::N};
+      if (!monitor.Continue(I, N)) return {RunOutcome::Status::Cancelled, Entry::N, I};
       CleanVectorState();
     }
   }
-  return {};
+  return {RunOutcome::Status::Completed, Entry::N, std::max(0.0, std::floor(N))};
 }
 
 // The same iterations on a surface that takes the traces in blocks.
@@ -178,10 +179,10 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
     untilCheck -= count;
     if (untilCheck == 0) {
       untilCheck = kCheckInterval;
-      if (!monitor.Continue(I - 1, N)) return {RunOutcome::Status::Cancelled, Entry::N};
+      if (!monitor.Continue(I - 1, N)) return {RunOutcome::Status::Cancelled, Entry::N, I - 1};
     }
   }
-  return {};
+  return {RunOutcome::Status::Completed, Entry::N, std::max(0.0, lastIteration)};
 }
 
 }  // namespace detail

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
+#include <QString>
 #include <cstdint>
 
 #include "calc/Colour.h"
@@ -13,6 +15,9 @@ namespace ui {
 // The plot area of the window: a sunken frame whose inner area shows a PlotImage. It is the
 // surface a calculation run draws on; the drawing stays in the image, so the area shows it
 // again whenever it is repainted, until the next run clears it.
+//
+// To assistive technology the area is a graphic, named by its accessible name and described by
+// its accessible description, which the window sets after each run to say what it shows.
 class PlotArea : public QFrame {
   Q_OBJECT
 
@@ -21,12 +26,19 @@ class PlotArea : public QFrame {
 
   void SetCoordinates(const UserCoordinates& coordinates) { image_.SetCoordinates(coordinates); }
 
+  // Sets the accessible description and tells assistive technology that the area changed, even
+  // when a new drawing is described by the same words.
+  void Describe(const QString& description);
+
   // The plot surface operations of the run. They forward to the image inline, so that the
   // taking of the traces stays inside the run's loop.
   bool SetWidth(float width) { return image_.SetWidth(width); }
   void Clear() {
-    if (ratio_ != devicePixelRatioF() || size_ != contentsRect().size()) Recreate();
+    if (ratio_ != devicePixelRatioF() || size_ != contentsRect().size() ||
+        background_ != palette().color(QPalette::Base))
+      Recreate();
     image_.Clear();
+    drawn_ = true;
   }
   void Refresh() { repaint(); }
   void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
@@ -41,17 +53,21 @@ class PlotArea : public QFrame {
   }
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // A new, empty image of the inner area at the current device pixel ratio, with the same user
-  // coordinates.
+  // A new, empty image of the inner area at the current device pixel ratio and background, with
+  // the same user coordinates.
   void Recreate();
 
   qreal ratio_;
   QSize size_;
+  QColor background_;
   PlotImage image_;
+  // Whether a run has drawn, so that the image holds more than the background.
+  bool drawn_ = false;
 };
 
 }  // namespace ui

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QProgressBar>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -35,6 +37,13 @@ bool RunProgress::Continue(double i, double n) {
         QCoreApplication::translate("RunProgress", "Отмена"), 0, kSteps, window_);
     dialog_->setObjectName(QStringLiteral("progressDialog"));
     dialog_->setWindowTitle(caption_);
+    auto* bar = new QProgressBar(dialog_.get());
+    bar->setAccessibleName(QCoreApplication::translate("RunProgress", "Ход вычисления"));
+    dialog_->setBar(bar);
+    dialog_->setRange(0, kSteps);
+    // The title bar carries the window's caption and boxes, which the window's width holds whole.
+    dialog_->resize(std::max(dialog_->sizeHint().width(), window_->width()),
+                    dialog_->sizeHint().height());
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);

@@ -120,6 +120,11 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   txtQ2->setAccessibleName(tr("Параметр, мнимая часть"));
   txtN->setAccessibleName(tr("Количество итераций"));
   pctGraph->setAccessibleName(tr("График компонент орбиты по номеру итерации"));
+  pctGraph->setAccessibleDescription(tr("Пока ничего не нарисовано."));
+  // Each label names its row; a screen reader reads it with the row's first entry.
+  Label1->setBuddy(txtX1);
+  Label2->setBuddy(txtQ1);
+  Label3->setBuddy(txtN);
 
   // An entry holds any text the user pastes, not only the default 32767 characters; a message
   // quotes only its beginning.
@@ -181,10 +186,25 @@ void frmMandelbrot::showEvent(QShowEvent* event) {
 
 void frmMandelbrot::cmdCalc_Click() {
   ui::RunProgress progress(this, pctGraph, windowTitle());
+  const bool fractional = fractionalView_;
   const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph, progress);
   // The run refreshes the area only before it draws; this shows what it drew.
   pctGraph->update();
+  DescribePlot(outcome, fractional);
   ReportFailure(outcome);
+}
+
+void frmMandelbrot::DescribePlot(const calc::RunOutcome& outcome, bool fractional) {
+  using Status = calc::RunOutcome::Status;
+  if (outcome.status != Status::Completed && outcome.status != Status::Cancelled) return;
+  const bool cancelled = outcome.status == Status::Cancelled;
+  const QString text =
+      cancelled ? (fractional
+                       ? tr("Вычисление отменено, нарисовано итераций: %1, только дробные части.")
+                       : tr("Вычисление отменено, нарисовано итераций: %1."))
+                : (fractional ? tr("Нарисовано итераций: %1, только дробные части.")
+                              : tr("Нарисовано итераций: %1."));
+  pctGraph->Describe(text.arg(Locale().toString(static_cast<qlonglong>(outcome.iterations))));
 }
 
 void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
@@ -195,8 +215,10 @@ void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
     case Status::Cancelled:
       return;
     case Status::UnreadableEntry:
-      text = tr("Не удалось прочитать число «%1»: оно выходит за пределы допустимого диапазона.")
-                 .arg(Quoted(EntryText(outcome.entry)));
+      // One arg() call, so that a "%2" in the user's text stays as typed.
+      text = tr("Не удалось прочитать число «%1» в поле «%2»: оно выходит за пределы допустимого "
+                "диапазона.")
+                 .arg(Quoted(EntryText(outcome.entry)), Field(outcome.entry)->accessibleName());
       break;
     case Status::ZeroCount:
       text = tr("Количество итераций должно быть числом, отличным от нуля.");

@@ -36,6 +36,8 @@ class frmMandelbrot : public QDialog {
 
  private:
   void cmdCalc_Click();
+  // Says in the plot area's accessible description what a run that drew has left in it.
+  void DescribePlot(const calc::RunOutcome& outcome, bool fractional);
   void ReportFailure(const calc::RunOutcome& outcome);
   QLineEdit* Field(calc::Entry e) const;
 

@@ -86,7 +86,7 @@ std::vector<float> PlottedValues(const std::vector<Segment>& trace) {
 
 TEST(CalculationRun, DefaultsDrawTheAxisAndNineSegmentsOfEachTrace) {
   RecordingSurface surface;
-  EXPECT_EQ(calc::Calculate(FakeWindow{}, surface), RunOutcome{});
+  EXPECT_EQ(calc::Calculate(FakeWindow{}, surface), (RunOutcome{Status::Completed, Entry::N, 10}));
 
   EXPECT_EQ(surface.widths, std::vector<float>{10});
   EXPECT_EQ(surface.clears, 1);
@@ -187,7 +187,7 @@ TEST(CalculationRun, OrbitsAsPlotted) {
     window.Set(Entry::N, test.n).Set(Entry::X1, test.x1).Set(Entry::X2, test.x2);
     window.Set(Entry::Q1, test.q1).Set(Entry::Q2, test.q2).fractional = test.fractional;
     RecordingSurface surface;
-    EXPECT_EQ(calc::Calculate(window, surface), RunOutcome{});
+    EXPECT_EQ(calc::Calculate(window, surface).status, Status::Completed);
     EXPECT_EQ(PlottedValues(surface.Trace(calc::kFirstTraceColour)), test.first);
     EXPECT_EQ(PlottedValues(surface.Trace(calc::kSecondTraceColour)), test.second);
   }
@@ -206,7 +206,8 @@ TEST(CalculationRun, CountSetsTheWidthAndTheNumberOfIterations) {
     FakeWindow window;
     window.Set(Entry::N, test.count).Set(Entry::X1, "0").Set(Entry::X2, "0");
     window.Set(Entry::Q1, "-1").Set(Entry::Q2, "0");
-    EXPECT_EQ(calc::Calculate(window, surface), RunOutcome{});
+    EXPECT_EQ(calc::Calculate(window, surface),
+              (RunOutcome{Status::Completed, Entry::N, double(test.iterations)}));
     EXPECT_EQ(surface.widths, std::vector<float>{test.width});
     ASSERT_EQ(surface.lines.size(), 1 + 2 * test.iterations);
     EXPECT_EQ(surface.lines[0].x2, test.width);  // the axis spans the area
@@ -261,7 +262,8 @@ TEST(CalculationRun, MonitorCanCancelKeepingWhatIsDrawn) {
   window.Set(Entry::N, "1000000").Set(Entry::X1, "0").Set(Entry::X2, "0").Set(Entry::Q1, "-1,9");
   window.Set(Entry::Q2, "0");
   RecordingSurface surface;
-  EXPECT_EQ(calc::Calculate(window, surface, monitor), (RunOutcome{Status::Cancelled, Entry::N}));
+  EXPECT_EQ(calc::Calculate(window, surface, monitor),
+            (RunOutcome{Status::Cancelled, Entry::N, double(calc::kCheckInterval)}));
   EXPECT_EQ(monitor.askedAt, double(calc::kCheckInterval));
   EXPECT_EQ(surface.lines.size(), 1 + 2 * std::size_t(calc::kCheckInterval));
 }
@@ -415,7 +417,8 @@ TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
       window.Set(Entry::N, orbit.n).Set(Entry::X1, orbit.x1).Set(Entry::X2, orbit.x2);
       window.Set(Entry::Q1, orbit.q1).Set(Entry::Q2, orbit.q2).fractional = fractional;
       RecordingSurface segments;
-      ASSERT_EQ(calc::Calculate(window, segments), RunOutcome{});
+      const RunOutcome drawn = calc::Calculate(window, segments);
+      ASSERT_EQ(drawn.status, Status::Completed);
       for (const Blocks& blocking : blockings) {
         SCOPED_TRACE(std::string(orbit.name) + (fractional ? ", fractional" : "") + ", room " +
                      std::to_string(blocking.room) + ", column " +
@@ -423,7 +426,7 @@ TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
         RecordingTraceSurface traces;
         traces.room = blocking.room;
         traces.columnWidth = blocking.columnWidth;
-        ASSERT_EQ(calc::Calculate(window, traces), RunOutcome{});
+        ASSERT_EQ(calc::Calculate(window, traces), drawn);
         EXPECT_EQ(traces.widths, segments.widths);
         EXPECT_EQ(traces.clears, 1);
         EXPECT_EQ(traces.refreshes, 1);
@@ -446,7 +449,8 @@ TEST(CalculationRunInBlocks, MonitorIsAskedAtTheSameIterations) {
   window.Set(Entry::Q2, "0");
   RecordingTraceSurface surface;
   surface.room = 5000;
-  EXPECT_EQ(calc::Calculate(window, surface, monitor), (RunOutcome{Status::Cancelled, Entry::N}));
+  EXPECT_EQ(calc::Calculate(window, surface, monitor),
+            (RunOutcome{Status::Cancelled, Entry::N, 2.0 * calc::kCheckInterval}));
   EXPECT_EQ(monitor.askedAt,
             (std::vector<double>{double(calc::kCheckInterval), 2.0 * calc::kCheckInterval}));
   EXPECT_EQ(surface.lines.size(), 1 + 4 * std::size_t(calc::kCheckInterval));

@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -9,8 +11,11 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPalette>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
@@ -66,6 +71,16 @@ QString Describe(const QColor& c) {
   return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
+QAccessibleInterface* Accessible(QWidget* widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  if (!accessible) qFatal("no accessible interface for %s", qPrintable(widget->objectName()));
+  return accessible;
+}
+
+QString AccessibleDescription(QWidget* widget) {
+  return Accessible(widget)->text(QAccessible::Description);
+}
+
 }  // namespace
 
 class frmMandelbrotTest : public QObject, public WindowFixture {
@@ -82,6 +97,12 @@ class frmMandelbrotTest : public QObject, public WindowFixture {
   void textsFitTheirControls_data();
   void textsFitTheirControls();
   void tabGoesRoundInFocusOrder();
+  void labelsLabelTheirRowsFirstEntry_data();
+  void labelsLabelTheirRowsFirstEntry();
+  void plotAreaIsAGraphicDescribedAfterEachRun_data();
+  void plotAreaIsAGraphicDescribedAfterEachRun();
+  void plotBackgroundFollowsThePalette_data();
+  void plotBackgroundFollowsThePalette();
   void enterRunsTheCalculation_data();
   void enterRunsTheCalculation();
   void defaultRunDrawsAxisAndTraces();
@@ -114,6 +135,7 @@ void frmMandelbrotTest::init() {
 
 void frmMandelbrotTest::cleanup() {
   CloseWindow();
+  QApplication::setPalette(QPalette());
 }
 
 // What the screen shows of the inner area once the events pending after a handler are handled.
@@ -302,6 +324,95 @@ void frmMandelbrotTest::tabGoesRoundInFocusOrder() {
   QCOMPARE(visited, expected);
 }
 
+void frmMandelbrotTest::labelsLabelTheirRowsFirstEntry_data() {
+  QTest::addColumn<QByteArray>("label");
+  QTest::addColumn<QByteArray>("entry");
+  QTest::newRow("starting point") << QByteArray("Label1") << QByteArray("txtX1");
+  QTest::newRow("parameter") << QByteArray("Label2") << QByteArray("txtQ1");
+  QTest::newRow("count") << QByteArray("Label3") << QByteArray("txtN");
+}
+
+// A screen reader reads an entry together with the label that labels it.
+void frmMandelbrotTest::labelsLabelTheirRowsFirstEntry() {
+  QFETCH(QByteArray, label);
+  QFETCH(QByteArray, entry);
+  QAccessibleInterface* labelled = Accessible(Child<QLineEdit>(entry.constData()));
+  QAccessibleInterface* labelling = Accessible(Child<QLabel>(label.constData()));
+  const auto relations = labelled->relations(QAccessible::Label);
+  QCOMPARE(relations.size(), 1);
+  QCOMPARE(relations.first().first, labelling);
+}
+
+void frmMandelbrotTest::plotAreaIsAGraphicDescribedAfterEachRun_data() {
+  QTest::addColumn<bool>("fractional");
+  QTest::addColumn<QString>("count");
+  QTest::addColumn<QString>("description");
+  QTest::newRow("completed run") << false << QStringLiteral("10")
+                                 << QStringLiteral("Нарисовано итераций: 10.");
+  QTest::newRow("completed run in the fractional view")
+      << true << QStringLiteral("10")
+      << QStringLiteral("Нарисовано итераций: 10, только дробные части.");
+  QTest::newRow("count with a fraction and group separators")
+      << false << QStringLiteral("12 345,75")
+      << QStringLiteral("Нарисовано итераций: 12\u00a0345.");
+  QTest::newRow("count below one draws the axis only")
+      << false << QStringLiteral("0,5") << QStringLiteral("Нарисовано итераций: 0.");
+}
+
+// The cancelled run's description is checked with the cancelling itself, further down.
+void frmMandelbrotTest::plotAreaIsAGraphicDescribedAfterEachRun() {
+  QFETCH(bool, fractional);
+  QFETCH(QString, count);
+  QFETCH(QString, description);
+  auto* plot = Child<ui::PlotArea>("pctGraph");
+  QAccessibleInterface* accessible = Accessible(plot);
+  QCOMPARE(accessible->role(), QAccessible::Graphic);
+  QCOMPARE(accessible->text(QAccessible::Name),
+           QStringLiteral("График компонент орбиты по номеру итерации"));
+  QCOMPARE(accessible->text(QAccessible::Description),
+           QStringLiteral("Пока ничего не нарисовано."));
+
+  Child<QCheckBox>("chkView")->setChecked(fractional);
+  Child<QLineEdit>("txtN")->setText(count);
+  RunWithEnter();
+  QCOMPARE(AccessibleDescription(plot), description);
+
+  // A run that fails before drawing leaves the plot and its description as they were.
+  Child<QLineEdit>("txtX1")->setText(QStringLiteral("1e400"));
+  RunWithEnter();
+  QTRY_VERIFY(window_->findChild<QMessageBox*>());
+  QCOMPARE(AccessibleDescription(plot), description);
+}
+
+void frmMandelbrotTest::plotBackgroundFollowsThePalette_data() {
+  QTest::addColumn<bool>("ofTheApplication");
+  QTest::addColumn<bool>("afterRun");
+  QTest::newRow("application palette, empty area") << true << false;
+  QTest::newRow("window palette, empty area") << false << false;
+  QTest::newRow("application palette, after a run") << true << true;
+}
+
+// The background is the palette's, as the desktop's colour scheme changes it: an empty area
+// shows the new one at once, and the next run draws on it.
+void frmMandelbrotTest::plotBackgroundFollowsThePalette() {
+  QFETCH(bool, ofTheApplication);
+  QFETCH(bool, afterRun);
+  if (afterRun) RunWithEnter();
+  const QColor dark(32, 48, 64);
+  QPalette palette = window_->palette();
+  palette.setColor(QPalette::Base, dark);
+  if (ofTheApplication)
+    QApplication::setPalette(palette);
+  else
+    window_->setPalette(palette);
+  QTRY_COMPARE(Child<ui::PlotArea>("pctGraph")->palette().color(QPalette::Base), dark);
+  if (!afterRun) QVERIFY(PlotIsBlank());
+
+  RunWithEnter();
+  VerifyDefaultRun(Plot());
+  QCOMPARE(Plot().pixelColor(50, 3), dark);
+}
+
 void frmMandelbrotTest::enterRunsTheCalculation_data() {
   QTest::addColumn<QByteArray>("name");
   QTest::addColumn<int>("key");
@@ -356,24 +467,39 @@ void frmMandelbrotTest::preparationFailureIsReported_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("message");
 
+  // The field is named by its accessible name.
   const QString unreadable = QStringLiteral(
-      "Не удалось прочитать число «%1»: оно выходит за пределы допустимого "
+      "Не удалось прочитать число «%1» в поле «%2»: оно выходит за пределы допустимого "
       "диапазона.");
   const QString zero = QStringLiteral("Количество итераций должно быть числом, отличным от нуля.");
 
   QTest::newRow("count beyond the double range")
-      << QByteArray("txtN") << QStringLiteral("1e999") << unreadable.arg("1e999");
+      << QByteArray("txtN") << QStringLiteral("1e999")
+      << unreadable.arg(QStringLiteral("1e999"), QStringLiteral("Количество итераций"));
   QTest::newRow("starting point beyond the double range")
-      << QByteArray("txtX2") << QStringLiteral("-1e400") << unreadable.arg("-1e400");
+      << QByteArray("txtX2") << QStringLiteral("-1e400")
+      << unreadable.arg(QStringLiteral("-1e400"),
+                        QStringLiteral("Начальное значение, мнимая часть"));
+  QTest::newRow("parameter beyond the double range")
+      << QByteArray("txtQ1") << QStringLiteral("1e400")
+      << QStringLiteral(
+             "Не удалось прочитать число «1e400» в поле «Параметр, действительная часть»: оно "
+             "выходит за пределы допустимого диапазона.");
+  QTest::newRow("placeholders in the text are quoted as typed")
+      << QByteArray("txtX1") << QStringLiteral("1e400 %1 %2")
+      << unreadable.arg(QStringLiteral("1e400 %1 %2"),
+                        QStringLiteral("Начальное значение, действительная часть"));
   const QString nines(100000, QLatin1Char('9'));
   QTest::newRow("long unreadable text cut at 40 characters")
       << QByteArray("txtQ1") << nines
-      << unreadable.arg(QString(40, QLatin1Char('9')) + QChar(0x2026));
+      << unreadable.arg(QString(40, QLatin1Char('9')) + QChar(0x2026),
+                        QStringLiteral("Параметр, действительная часть"));
   const QString split =
       QStringLiteral("1e999") + QString(34, QLatin1Char('x')) + QStringLiteral("😀 и далее");
   QTest::newRow("cut before a character that would be split")
       << QByteArray("txtQ2") << split
-      << unreadable.arg(QStringLiteral("1e999") + QString(34, QLatin1Char('x')) + QChar(0x2026));
+      << unreadable.arg(QStringLiteral("1e999") + QString(34, QLatin1Char('x')) + QChar(0x2026),
+                        QStringLiteral("Параметр, мнимая часть"));
   QTest::newRow("zero count") << QByteArray("txtN") << QStringLiteral("0") << zero;
   QTest::newRow("empty count reads as zero") << QByteArray("txtN") << QString() << zero;
   QTest::newRow("count that is zero in single precision")
@@ -446,13 +572,16 @@ void frmMandelbrotTest::togglingTheOptionKeepsThePlot() {
 
 void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled_data() {
   QTest::addColumn<QString>("how");
-  QTest::newRow("cancel button") << QStringLiteral("button");
-  QTest::newRow("Escape") << QStringLiteral("escape");
-  QTest::newRow("close box") << QStringLiteral("close");
+  QTest::addColumn<bool>("fractional");
+  QTest::newRow("cancel button") << QStringLiteral("button") << false;
+  QTest::newRow("Escape") << QStringLiteral("escape") << false;
+  QTest::newRow("close box") << QStringLiteral("close") << false;
+  QTest::newRow("cancel button, fractional view") << QStringLiteral("button") << true;
 }
 
 void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   QFETCH(QString, how);
+  QFETCH(bool, fractional);
   // A billion iterations of a bounded orbit: minutes, unless cancelled.
   Child<QLineEdit>("txtX1")->setText(QStringLiteral("0"));
   Child<QLineEdit>("txtX2")->setText(QStringLiteral("0"));
@@ -460,9 +589,10 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0"));
   Child<QLineEdit>("txtN")->setText(QStringLiteral("1000000000"));
   auto* chkView = Child<QCheckBox>("chkView");
+  chkView->setChecked(fractional);
 
   // Looks at the dialog from inside the run, which answers events while the dialog shows.
-  QString title, label, cancelText;
+  QString title, label, cancelText, barName;
   int progressed = -1;
   bool optionChanged = false;
   QTimer watcher;
@@ -475,10 +605,11 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
     label = dialog->labelText();
     progressed = dialog->value();
     cancelText = dialog->findChild<QPushButton*>()->text();
+    barName = Accessible(dialog->findChild<QProgressBar*>())->text(QAccessible::Name);
     // The window takes no input while the run lasts.
     QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
                       chkView->mapTo(window_.get(), chkView->rect().center()));
-    optionChanged = chkView->isChecked();
+    optionChanged = chkView->isChecked() != fractional;
     if (how == QLatin1String("button")) {
       QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
     } else if (how == QLatin1String("escape")) {
@@ -494,6 +625,7 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   QCOMPARE(label, QStringLiteral("Вычисление…"));
   QCOMPARE(cancelText, QStringLiteral("Отмена"));
   QVERIFY(progressed > 0 && progressed < 1000);
+  QCOMPARE(barName, QStringLiteral("Ход вычисления"));
   QVERIFY(!optionChanged);
   QVERIFY(!window_->findChild<QProgressDialog*>());
   QVERIFY(!window_->findChild<QMessageBox*>());
@@ -501,6 +633,21 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   // What was drawn before the cancel stays: the orbit fills the top row from the left.
   const QImage cancelled = Plot();
   QCOMPARE(cancelled.pixelColor(0, 0), kDarkBlue);
+  // The description says so, with the iterations drawn: those up to the question that the
+  // cancel answered, asked every 16384 iterations.
+  const QRegularExpression described(
+      fractional
+          ? QStringLiteral("^Вычисление отменено, нарисовано итераций: ([\\d\\x{a0}]+), только "
+                           "дробные части\\.$")
+          : QStringLiteral("^Вычисление отменено, нарисовано итераций: ([\\d\\x{a0}]+)\\.$"));
+  const QString description = AccessibleDescription(Child<ui::PlotArea>("pctGraph"));
+  const QRegularExpressionMatch match = described.match(description);
+  QVERIFY2(match.hasMatch(), qPrintable(description));
+  bool isNumber = false;
+  const qlonglong drawn = QLocale().toLongLong(match.captured(1), &isNumber);
+  QVERIFY2(isNumber, qPrintable(match.captured(1)));
+  QVERIFY(drawn > 0 && drawn < 1000000000);
+  QCOMPARE(drawn % 16384, 0);
 
   // The window works normally afterwards.
   Child<QLineEdit>("txtX1")->setText(QStringLiteral("0,6"));
@@ -508,6 +655,7 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   Child<QLineEdit>("txtQ1")->setText(QStringLiteral("0,7"));
   Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0,3"));
   Child<QLineEdit>("txtN")->setText(QStringLiteral("10"));
+  chkView->setChecked(false);
   RunWithEnter();
   VerifyDefaultRun(Plot());
 }
