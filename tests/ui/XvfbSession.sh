@@ -1,0 +1,136 @@
+# Shared by the tests that run the built program under a bare X server: sourced by a test script
+# after it has set `program`. Gives each test an Xvfb of its own, starts and stops the program on
+# it, and leaves nothing running behind: every process started here is ended and waited for.
+#
+#   require_tools TOOL...        exit 77 (skipped) unless every TOOL is installed
+#   start_xvfb                   start Xvfb and wait until its display accepts connections
+#   start_program [VAR=VALUE]... start the program with a Russian number format (plus the given
+#                                variables) and wait for its window: sets app_pid and window
+#   expect_exit STATUS SECONDS WHAT
+#                                fail unless the program exits with STATUS within SECONDS
+#   stop_program, stop_xvfb      end them and wait until they are gone
+#   fail MESSAGE                 report a failure and exit 1
+#
+# Scratch files go to $work, removed on exit; the program's output goes to $work/program.log.
+
+skip=77
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+window=
+status=
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+require_tools() {
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed"
+      exit $skip
+    fi
+  done
+}
+
+# Runs COMMAND... every tenth of a second until it succeeds, for at most about SECONDS.
+wait_until() {
+  tries=$(($1 * 10))
+  shift
+  until "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# Waits until PID, a child of this shell, has exited, and sets `status` to its exit status. One
+# still running after SECONDS is killed, and so ends with 137 (128 + SIGKILL).
+wait_for_exit() {
+  (sleep "$2"; kill -KILL "$1" 2>/dev/null) >/dev/null 2>&1 &
+  watchdog=$!
+  wait "$1"
+  status=$?
+  kill "$watchdog" 2>/dev/null
+  wait "$watchdog" 2>/dev/null
+}
+
+display_answers() {
+  xprop -root -display "$DISPLAY" >/dev/null 2>&1
+}
+
+# Xvfb picks a display number no other server listens on and writes it to descriptor 3 once it
+# listens there. -noreset: a server resets when its last client disconnects and drops every
+# connection still being set up, so a short-lived client (xprop, xdotool) ending just as the
+# program connects would leave the program with "could not connect to display".
+start_xvfb() {
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 640x480x24 \
+    3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+  wait_until 20 display_answers || fail "display $DISPLAY does not answer: $(cat "$work/xvfb.log")"
+}
+
+# Ends PID, a child of this shell (if any), and waits until it is gone.
+end_child() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null
+  wait_for_exit "$1" 5
+}
+
+stop_xvfb() {
+  end_child "$xvfb_pid"
+  xvfb_pid=
+}
+
+# A child that has exited stays as a zombie until waited for: kill -0 would still find it.
+program_running() {
+  case $(ps -o stat= -p "$app_pid" 2>/dev/null) in
+    '' | Z*) return 1 ;;
+  esac
+}
+
+window_shown_or_program_ended() {
+  window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
+  [ -n "$window" ] || ! program_running
+}
+
+# The default entries are written with a decimal comma: a Russian number format reads them as
+# the user means them (Qt takes the format from the variable, whatever locales the C library has).
+start_program() {
+  env LC_NUMERIC=ru_RU.UTF-8 QT_QPA_PLATFORM=xcb "$@" "$program" 2>"$work/program.log" &
+  app_pid=$!
+  wait_until 20 window_shown_or_program_ended
+  if [ -z "$window" ] && ! program_running; then
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    fail "the program ended with status $status before showing a window: $(cat "$work/program.log")"
+  fi
+  [ -n "$window" ] || fail "no window appeared: $(cat "$work/program.log")"
+  # Let the window manager's view of the window (none here) and the first paint settle.
+  sleep 0.5
+}
+
+expect_exit() {
+  wait_for_exit "$app_pid" "$2"
+  app_pid=
+  [ "$status" -eq "$1" ] ||
+    fail "the program did not exit with $1 within $2 s of $3 (status $status):
+$(tail -n 20 "$work/program.log")"
+}
+
+stop_program() {
+  end_child "$app_pid"
+  app_pid=
+}
+
+cleanup() {
+  stop_program
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
