@@ -27,6 +27,23 @@ constexpr std::size_t kKeptDigits = 800;
 constexpr std::int64_t kOverflowMagnitude = 310;
 constexpr std::int64_t kUnderflowMagnitude = -324;
 
+// The text with every digit from 1 to 9, in ASCII and in the locale's own digits, replaced by
+// that zero. Which digit stands where does not decide whether a text is a number in the locale's
+// format, so a number stays one, now worth 0 with the sign it had, and anything else stays none.
+QString WithDigitsZeroed(QStringView s, const QLocale& locale) {
+  const QList<uint> zero = locale.zeroDigit().toUcs4();
+  const uint localZero = zero.isEmpty() ? U'0' : zero.front();
+  QList<uint> text = s.toUcs4();
+  for (uint& c : text) {
+    if (c > U'0' && c <= U'9') {
+      c = U'0';
+    } else if (c > localZero && c <= localZero + 9) {
+      c = localZero;
+    }
+  }
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData()), text.size());
+}
+
 }  // namespace
 
 std::optional<double> LeadingNumber(QStringView s) {
@@ -102,6 +119,15 @@ std::optional<double> StrToVal(QStringView s, const QLocale& locale) {
   bool ok = false;
   const double value = locale.toDouble(s, &ok);
   if (ok && std::isfinite(value)) return value;
+  // The locale's conversion also fails on a number in its format that lies beyond the double
+  // range: too large, it answers with an infinity; too small, with 0, as for a text that is no
+  // number at all. Such a number is not handed to the leading-number parse, which would read
+  // only its digits before the decimal comma.
+  if (!ok && std::isinf(value)) return std::nullopt;
+  if (!ok) {
+    const double zero = locale.toDouble(WithDigitsZeroed(s, locale), &ok);
+    if (ok) return zero;
+  }
   return LeadingNumber(s);
 }
 

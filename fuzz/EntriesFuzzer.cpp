@@ -12,7 +12,8 @@
 // What must always hold:
 //   - StrToVal returns a finite number or no value, in every locale;
 //   - the leading-number parse agrees with strtod on the number the text begins with;
-//   - a number the locale writes reads back as that number;
+//   - a number the locale writes reads back as that number, and written with an exponent far
+//     beyond the double range it cannot be read, or far below it reads as 0 with its sign;
 //   - the run completes or reports a preparation failure that matches the entries, and a
 //     failing preparation leaves the previous drawing untouched;
 //   - the image keeps its size and holds only the background, axis and trace colours;
@@ -137,6 +138,16 @@ void CheckConversion(const QString& text) {
     const std::optional<double> reread = calc::StrToVal(written, locale);
     Check(reread && *reread == *value, "a number as the locale writes it reads back otherwise",
           written);
+    if (*value == 0) continue;
+    const QString scientific = locale.toString(*value, 'e', QLocale::FloatingPointShortest);
+    const QString mantissa =
+        scientific.left(scientific.indexOf(locale.exponential())) + locale.exponential();
+    const QString huge = mantissa + locale.toString(999);
+    Check(!calc::StrToVal(huge, locale), "a number beyond the double range was read", huge);
+    const QString tiny = mantissa + locale.toString(-999);
+    const std::optional<double> zero = calc::StrToVal(tiny, locale);
+    Check(zero && SameValue(*zero, std::copysign(0.0, *value)),
+          "a number below the double range does not read as 0 with its sign", tiny);
   }
 }
 

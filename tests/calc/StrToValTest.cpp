@@ -41,6 +41,13 @@ const StrToValCase kCases[] = {
     {"1e-400", 0.0, 0.0},
     {"1e-99999999999999999999", 0.0, 0.0},
     {"1e-310", 1e-310, 1e-310},
+    {"1,5e400", std::nullopt, 1.0},
+    {"-1 000,5e400", std::nullopt, -1.0},
+    {"1,5e-400", 0.0, 1.0},
+    {"-2,4e-324", -0.0, -2.0},
+    {"2,5e-324", 0x1p-1074, 2.0},
+    {"1,5e400x", 1.0, 1.0},
+    {"-1,5e-400x", -1.0, -1.0},
     {"0x10", 0.0, 0.0},
 };
 
@@ -56,9 +63,22 @@ TEST(StrToVal, ReadsEntriesInTheLocaleOrWithADecimalPoint) {
       ASSERT_EQ(value.has_value(), expected.has_value());
       if (expected) {
         EXPECT_EQ(*value, *expected);
+        EXPECT_EQ(std::signbit(*value), std::signbit(*expected));
       }
     }
   }
+}
+
+// Where the decimal separator is the point, numbers beyond the double range written with group
+// separators are numbers in the locale's format, and read as such.
+TEST(StrToVal, ReadsGroupedNumbersBeyondTheRangeInAPointLocale) {
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  EXPECT_FALSE(calc::StrToVal(u"1,000.5e400", english).has_value());
+  const std::optional<double> tiny = calc::StrToVal(u"-1,000.5e-400", english);
+  ASSERT_TRUE(tiny.has_value());
+  EXPECT_EQ(*tiny, 0.0);
+  EXPECT_TRUE(std::signbit(*tiny));
+  EXPECT_EQ(calc::StrToVal(u"1,000.5e400x", english), 1.0);
 }
 
 TEST(StrToVal, LeavesTheTextUnchanged) {
