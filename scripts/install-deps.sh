@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building the program needs, leaving alone what is already
 # there: with --test also what its tests need, with --ci also what fuzzing and the benchmark
-# script need.
+# script need, with --package what building and checking the Debian package needs.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
+packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  fonts-dejavu-core)
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev python3)
+fi
+if [[ "${1:-}" == "--package" ]]; then
+  packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
+    xvfb xdotool x11-utils)
 fi
 
 missing=()
@@ -20,16 +25,17 @@ for package in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing: ${missing[*]}"
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
   if ! command -v sudo >/dev/null; then
     echo "These packages are missing: ${missing[*]}" >&2
-    echo "Install them as root (apt-get install ...), or install sudo, and run this again." >&2
+    echo "Install them as root with:" >&2
+    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   as_root=(sudo)
 fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 #include "ui/frmMandelbrot.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
@@ -75,6 +76,15 @@ QString Quoted(const QString& text) {
   return text.first(shown) + QChar(0x2026);
 }
 
+// The window icon in every size drawn for the icon theme, so that it stays sharp at any scale.
+QIcon ProgramIcon() {
+  QIcon icon;
+  QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (sizes.hasNext()) icon.addFile(sizes.next());
+  return icon;
+}
+
 }  // namespace
 
 frmMandelbrot::frmMandelbrot(QWidget* parent)
@@ -94,7 +104,7 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
       chkView(new QCheckBox(tr("Отображать только дробную часть"), this)) {
   setObjectName(QStringLiteral("frmMandelbrot"));
   setWindowTitle(tr("Модель Б.Мандельброта"));
-  setWindowIcon(QIcon(QStringLiteral(":/icons/mandelbrot-model.xpm")));
+  setWindowIcon(ProgramIcon());
   QFont font(QString::fromLatin1(kFontFamily));
   font.setPixelSize(kFontPixelSize);
   setFont(font);
