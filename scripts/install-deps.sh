@@ -14,7 +14,7 @@ if [[ "${1:-}" == "--ci" ]]; then
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
-    xvfb xdotool x11-utils)
+    file xvfb xdotool x11-utils)
 fi
 
 missing=()

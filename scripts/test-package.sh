@@ -16,11 +16,7 @@ apt_get() {
 
 work=$(mktemp -d)
 installed=
-xvfb_pid=
-app_pid=
 cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   [[ -n "$installed" ]] && apt_get purge mandelbrot-model >/dev/null
   rm -rf "$work"
 }
@@ -77,38 +73,14 @@ report=$(desktop-file-validate /usr/share/applications/$id.desktop 2>&1) || true
 [[ -z "$report" ]] || fail "desktop-file-validate: $report"
 appstreamcli validate --no-net /usr/share/metainfo/$id.metainfo.xml ||
   fail "appstreamcli found errors or warnings"
-for page in /usr/share/man/man1/mandelbrot-model.1.gz /usr/share/man/ru/man1/mandelbrot-model.1.gz; do
+for page in /usr/share/man/{,ru/}man1/mandelbrot-model.1.gz; do
   report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [[ -z "$report" ]] || fail "man $page: $report"
 done
 
 echo "== $program under Xvfb"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
-QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
-app_pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window appeared: $(cat "$work/program.log")"
-xprop -id "$window" _NET_WM_NAME WM_CLASS
-icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
-echo "window icon: $icons"
-# Qt hands the X server the sizes that fit one request: up to 128 x 128 here.
-[[ "$icons" == *"(16 x 16)"* && "$icons" == *"(48 x 48)"* && "$icons" == *"(128 x 128)"* ]] ||
-  fail "the window icon lacks its sizes: $icons"
-kill "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=
+sh tests/ui/InstalledProgramTest.sh "$program" ||
+  fail "the installed program did not show its window"
 
 echo "== apt-get purge mandelbrot-model"
 apt_get purge mandelbrot-model >/dev/null
