@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
-  fonts-dejavu-core)
+  libxcb1-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev)
 fi

@@ -14,6 +14,7 @@
 
 #include "ui/PlotArea.h"
 #include "ui/RunProgress.h"
+#include "ui/WindowDestroyedWatch.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   setTabOrder(cmdCalc, chkView);
   setTabOrder(chkView, txtX1);
   txtX1->setFocus(Qt::OtherFocusReason);
+
+  new ui::WindowDestroyedWatch(this);
 
   connect(chkView, &QCheckBox::toggled, this, [this](bool on) { fractionalView_ = on; });
   connect(cmdCalc, &QPushButton::clicked, this, &frmMandelbrot::cmdCalc_Click);

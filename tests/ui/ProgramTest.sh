@@ -1,6 +1,7 @@
 #!/bin/sh
 # The built program under a bare X server: its caption, fixed size and title-bar functions as a
-# window manager reads them, a run started with Enter, and closing it as a window manager would.
+# window manager reads them, a run started with Enter, closing it as a window manager would, and
+# another client destroying its window.
 #
 # usage: ProgramTest.sh PROGRAM SEND-DELETE-WINDOW [SCREENSHOT.png]
 # Exits 77 (skipped) when the X tools it needs are not installed.
@@ -61,4 +62,10 @@ wait_until 10 plot_drawn || fail "the axis and both traces are not all in the pl
 
 "$send_delete" "$window" || fail "cannot send WM_DELETE_WINDOW"
 expect_exit 0 2 "the close request"
+
+# Another client may destroy the window outright (XDestroyWindow); the program must not run on
+# without it. That ends it as closing it does, with 0: nothing went wrong in the program.
+start_program
+xdotool windowclose "$window" || fail "cannot destroy the window"
+expect_exit 0 2 "the window's destruction by another client"
 echo "PASS"
