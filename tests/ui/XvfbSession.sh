@@ -13,6 +13,11 @@
 #
 # Scratch files go to $work, removed on exit; the program's output goes to $work/program.log.
 
+# The tools' output is read as UTF-8 whatever the caller's locale: in one that is not, xprop
+# prints a caption's bytes as octal escapes. C.UTF-8 needs no generated locale.
+LC_ALL=C.UTF-8
+export LC_ALL
+
 skip=77
 work=$(mktemp -d)
 xvfb_pid=
@@ -20,8 +25,9 @@ app_pid=
 window=
 status=
 
+# printf, since echo would turn the escapes in a tool's output into the bytes they stand for.
 fail() {
-  echo "FAIL: $*"
+  printf 'FAIL: %s\n' "$*"
   exit 1
 }
 
@@ -100,8 +106,10 @@ window_shown_or_program_ended() {
 
 # The default entries are written with a decimal comma: a Russian number format reads them as
 # the user means them (Qt takes the format from the variable, whatever locales the C library has).
+# The rest of the program's locale is C.UTF-8; LC_ALL would override both.
 start_program() {
-  env LC_NUMERIC=ru_RU.UTF-8 QT_QPA_PLATFORM=xcb "$@" "$program" 2>"$work/program.log" &
+  env -u LC_ALL LANG=C.UTF-8 LC_NUMERIC=ru_RU.UTF-8 QT_QPA_PLATFORM=xcb "$@" "$program" \
+    2>"$work/program.log" &
   app_pid=$!
   wait_until 20 window_shown_or_program_ended
   if [ -z "$window" ] && ! program_running; then
