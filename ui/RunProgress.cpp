@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/WindowInputBlock.h"
+
 namespace ui {
 
 namespace {
@@ -23,13 +25,20 @@ RunProgress::RunProgress(QWidget* window, QWidget* plot, QString caption)
 }
 
 RunProgress::~RunProgress() {
+  block_.reset();
   dialog_.reset();
   QApplication::restoreOverrideCursor();
 }
 
 bool RunProgress::Continue(double i, double n) {
   const qint64 now = clock_.elapsed();
-  if (now < kShowAfterMs || now - answeredAt_ < kAnswerEveryMs) return true;
+  if (!dialog_ && now < kShowAfterMs) {
+    if (now - answeredAt_ < kPollEveryMs) return true;
+    answeredAt_ = now;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return window_->isVisible();
+  }
+  if (now - answeredAt_ < kAnswerEveryMs) return true;
   answeredAt_ = now;
   if (!dialog_) {
     dialog_ = std::make_unique<QProgressDialog>(
@@ -44,16 +53,16 @@ bool RunProgress::Continue(double i, double n) {
     // The title bar carries the window's caption and boxes, which the window's width holds whole.
     dialog_->resize(std::max(dialog_->sizeHint().width(), window_->width()),
                     dialog_->sizeHint().height());
-    dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
+    block_ = std::make_unique<WindowInputBlock>(window_);
     dialog_->show();
   }
   dialog_->setValue(static_cast<int>(i / n * kSteps));
   plot_->update();
   QApplication::processEvents();
-  return dialog_->isVisible() && !dialog_->wasCanceled();
+  return window_->isVisible() && dialog_->isVisible() && !dialog_->wasCanceled();
 }
 
 }  // namespace ui

@@ -9,11 +9,15 @@ class QWidget;
 
 namespace ui {
 
+class WindowInputBlock;
+
 // Watches a calculation run for the window. A run that lasts longer than kShowAfterMs gets a
-// window-modal progress dialog whose «Отмена», Escape or close box ends the run; while it shows,
-// events are processed now and then so that the dialog answers and the plot shows as it grows,
-// and the modal dialog keeps the window itself from taking input. The run asks Continue every
-// 16384 iterations; reading a clock that seldom costs the loop nothing measurable.
+// progress dialog whose «Отмена», Escape or close box ends the run; while it shows, events are
+// processed now and then so that the dialog answers and the plot shows as it grows, and the
+// window itself takes no input. Before the dialog shows, only the window system's requests are
+// answered, so that closing the window ends the run at once; the user's input waits for the end
+// of the run. Closing the window at any moment ends the run. The run asks Continue every 16384
+// iterations; reading a clock that seldom costs the loop nothing measurable.
 class RunProgress {
  public:
   // `window` is blocked while the dialog shows; `plot` is repainted as the run goes on.
@@ -25,8 +29,10 @@ class RunProgress {
 
   bool Continue(double i, double n);
 
-  // How long a run may take before it shows its progress, and how often it then answers.
+  // How long a run may take before it shows its progress, how often it answers the window system
+  // until then, and how often it answers once the dialog shows.
   static constexpr qint64 kShowAfterMs = 500;
+  static constexpr qint64 kPollEveryMs = 100;
   static constexpr qint64 kAnswerEveryMs = 30;
 
  private:
@@ -36,6 +42,7 @@ class RunProgress {
   QElapsedTimer clock_;
   qint64 answeredAt_ = 0;
   std::unique_ptr<QProgressDialog> dialog_;
+  std::unique_ptr<WindowInputBlock> block_;
 };
 
 }  // namespace ui

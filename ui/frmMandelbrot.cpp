@@ -1,6 +1,7 @@
 #include "ui/frmMandelbrot.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDirIterator>
 #include <QFont>
 #include <QIcon>
@@ -12,9 +13,11 @@
 #include <QRect>
 #include <limits>
 
+#include "ui/FixedWindowSize.h"
 #include "ui/PlotArea.h"
 #include "ui/RunProgress.h"
 #include "ui/WindowDestroyedWatch.h"
+#include "ui/WindowInputBlock.h"
 
 namespace {
 
@@ -110,6 +113,7 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   font.setPixelSize(kFontPixelSize);
   setFont(font);
   setFixedSize(FromTwips(kClientArea).size());
+  new ui::FixedWindowSize(this);
 
   Label1->setObjectName(QStringLiteral("Label1"));
   txtX1->setObjectName(QStringLiteral("txtX1"));
@@ -191,6 +195,13 @@ void frmMandelbrot::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+void frmMandelbrot::closeEvent(QCloseEvent* event) {
+  // Closing the window ends the program, even while a message or a run's progress shows: the
+  // dialog closes with the window, and a run stops at its next look at the window.
+  for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) dialog->close();
+  QDialog::closeEvent(event);
+}
+
 void frmMandelbrot::showEvent(QShowEvent* event) {
   // A dialog would centre itself; the program's window is placed by the system, like any main
   // window.
@@ -253,6 +264,10 @@ void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
   // The quoted entry is the user's text, never markup.
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowModality(Qt::WindowModal);
-  box->open();
+  // A message box is modal, and a window-modal one a sheet, which Qt draws without a title bar
+  // on Wayland; a modal box would keep the window from closing. The block stands in for it.
+  box->setModal(false);
+  new ui::WindowInputBlock(this, box);
+  new ui::FixedWindowSize(box);
+  box->show();
 }

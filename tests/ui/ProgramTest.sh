@@ -1,7 +1,7 @@
 #!/bin/sh
 # The built program under a bare X server: its caption, fixed size and title-bar functions as a
-# window manager reads them, a run started with Enter, closing it as a window manager would, and
-# another client destroying its window.
+# window manager reads them, a run started with Enter, closing it as a window manager would (also
+# during a long run and while a message shows), and another client destroying its window.
 #
 # usage: ProgramTest.sh PROGRAM SEND-DELETE-WINDOW [SCREENSHOT.png]
 # Exits 77 (skipped) when the X tools it needs are not installed.
@@ -62,6 +62,36 @@ wait_until 10 plot_drawn || fail "the axis and both traces are not all in the pl
 
 "$send_delete" "$window" || fail "cannot send WM_DELETE_WINDOW"
 expect_exit 0 2 "the close request"
+
+# Types TEXT into the count entry, fourth after the first entry in the focus order, and presses
+# Enter.
+run_with_count() {
+  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  xdotool key Tab Tab Tab Tab ctrl+a
+  xdotool type "$1"
+  xdotool key Return
+}
+
+visible_windows() {
+  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l
+}
+
+# A close request ends the program at once, whatever the window is doing: it runs SECONDS after
+# a run with COUNT iterations starts, when the program shows WINDOWS windows (its own and a
+# dialog or message box, if any).
+close_request_ends_program() {
+  start_program
+  run_with_count "$1"
+  sleep "$2"
+  shown=$(visible_windows)
+  [ "$shown" -eq "$3" ] || fail "$shown windows shown $2 s into a run of $1 iterations, not $3"
+  "$send_delete" "$window" || fail "cannot send WM_DELETE_WINDOW"
+  expect_exit 0 2 "a close request $4"
+}
+# Ten billion iterations take a minute or more: the run is still going when the request comes.
+close_request_ends_program 10000000000 0.2 1 "0.2 s into a long run"
+close_request_ends_program 10000000000 1.5 2 "while a long run shows its progress"
+close_request_ends_program 0 1 2 "while the message box is open"
 
 # Another client may destroy the window outright (XDestroyWindow); the program must not run on
 # without it. That ends it as closing it does, with 0: nothing went wrong in the program.

@@ -1,0 +1,92 @@
+#include "ui/FixedWindowSize.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace ui {
+
+namespace {
+
+constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+}  // namespace
+
+FixedWindowSize::FixedWindowSize(QWidget* window) : QObject(window), window_(window) {
+  TakeSize();
+  window_->installEventFilter(this);
+}
+
+bool FixedWindowSize::eventFilter(QObject*, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Show:
+      TakeSize();
+      WatchStateRequests();
+      break;
+    case QEvent::WindowStateChange:
+    case QEvent::Resize:
+      Hold();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void FixedWindowSize::WatchStateRequests() {
+  QWindow* handle = window_->windowHandle();
+  if (watching_ || !handle) return;
+  watching_ = true;
+  // The title bar Qt draws on Wayland changes the state of the window's QWindow directly, which
+  // sends the request to the compositor at once; its answer comes later, as a new state of the
+  // widget. The window asks for states through the QWindow too, so that the widget's state stays
+  // what the system last said.
+  connect(handle, &QWindow::windowStateChanged, this, &FixedWindowSize::StateRequested);
+}
+
+bool FixedWindowSize::TakeSize() {
+  if (!released_ && !restoring_ && window_->minimumSize() == window_->maximumSize())
+    size_ = window_->maximumSize();
+  return size_.isValid();
+}
+
+void FixedWindowSize::StateRequested(Qt::WindowState state) {
+  if (state != Qt::WindowMaximized || released_ || restoring_ || !TakeSize()) return;
+  released_ = true;
+  window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QTimer::singleShot(kAnswerWithinMs, this, [this] {
+    if (released_ && !restoring_ && !(window_->windowState() & kLargeStates)) Fix();
+  });
+}
+
+void FixedWindowSize::Hold() {
+  if (!size_.isValid()) return;
+  const Qt::WindowStates states = window_->windowState();
+  if (states & kLargeStates) {
+    if (window_->size() != size_ && !restoring_) {
+      restoring_ = true;
+      AskNormal(kAskTimes);
+    }
+    return;
+  }
+  // Asked to be maximised and not yet answered: shrinking now would break the state to come.
+  if (released_ && !restoring_) return;
+  Fix();
+}
+
+void FixedWindowSize::AskNormal(int times) {
+  const Qt::WindowStates states = window_->windowState();
+  QWindow* handle = window_->windowHandle();
+  if (!restoring_ || !(states & kLargeStates) || !handle) return;
+  handle->setWindowStates(states & ~kLargeStates);
+  if (times > 1) QTimer::singleShot(kAskEveryMs, this, [this, times] { AskNormal(times - 1); });
+}
+
+void FixedWindowSize::Fix() {
+  released_ = false;
+  restoring_ = false;
+  if (window_->maximumSize() != size_ || window_->size() != size_) window_->setFixedSize(size_);
+}
+
+}  // namespace ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <Qt>
+
+class QEvent;
+class QWidget;
+
+namespace ui {
+
+// Holds a top-level window of fixed size (its minimum and maximum sizes the same) at that size,
+// whatever the window manager or the compositor asks.
+//
+// Window managers offer no resizing for such a window; a few offer maximising or full screen
+// anyway (xfwm4 grows such a window to the whole screen).
+// Whenever the system makes the window maximised or full screen at another size, the window asks
+// to be a normal window again, and takes its size back once the system says it is one.
+//
+// On Wayland a maximised window must take the size the compositor configures: the title bar that
+// Qt draws there has a maximise box whatever the window's flags say, weston grants the request,
+// and Qt's Wayland plugin would answer at the fixed size, which weston ends as a protocol error.
+// So once the window asks to be maximised it may have any size; its controls keep their places,
+// and it asks to be normal again as above. A compositor that refuses the request says nothing:
+// after kAnswerWithinMs the size is fixed again. Full screen needs nothing of the kind there: a
+// full-screen surface may be smaller than the screen, and Qt keeps it at the fixed size.
+class FixedWindowSize : public QObject {
+ public:
+  explicit FixedWindowSize(QWidget* window);
+
+  static constexpr int kAnswerWithinMs = 1000;
+  // weston ignores a request to be normal that comes before the maximised state is on screen,
+  // so the request is repeated until the system answers.
+  static constexpr int kAskEveryMs = 100;
+  static constexpr int kAskTimes = 20;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void WatchStateRequests();
+  void StateRequested(Qt::WindowState state);
+  bool TakeSize();
+  void Hold();
+  void AskNormal(int times);
+  void Fix();
+
+  QWidget* window_;
+  // The window's fixed size, taken before the system may change it; invalid while unknown.
+  QSize size_;
+  bool watching_ = false;
+  // Set while the window may have any size because it asked to be maximised.
+  bool released_ = false;
+  // Set while the window asks to be a normal window again, until the system says it is one.
+  bool restoring_ = false;
+};
+
+}  // namespace ui
