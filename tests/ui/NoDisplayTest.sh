@@ -1,0 +1,66 @@
+#!/bin/sh
+# The built program started where no windowing system can be reached: it says so in one line,
+# naming what it needs, and exits with 1, with no abort and no advice to reinstall it. Other Qt
+# platforms, which need no display, still start.
+#
+# usage: NoDisplayTest.sh PROGRAM
+
+program=$1
+# The message is read as UTF-8 whatever the caller's locale.
+LC_ALL=C.UTF-8
+export LC_ALL
+# No Wayland compositor's socket in a runtime directory of its own.
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+
+fail() {
+  printf 'FAIL: %s\n' "$*"
+  exit 1
+}
+
+# An X display number that no server holds.
+free_display=99
+while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
+  free_display=$((free_display + 1))
+done
+
+# Runs the program with the variables given (and none of the display variables of the caller
+# but those) and checks that it refuses to start as it should: WHAT names the case.
+refuses() {
+  what=$1
+  shift
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM \
+    XDG_RUNTIME_DIR="$runtime" "$@" "$program" 2>&1)
+  status=$?
+  [ "$status" -eq 1 ] || fail "$what: status $status, not 1: $output"
+  [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || fail "$what: more than one line: $output"
+  case $output in
+    *DISPLAY*WAYLAND_DISPLAY*) ;;
+    *) fail "$what: the message does not say what is needed: $output" ;;
+  esac
+  case $output in
+    *einstall*) fail "$what: the message advises reinstalling: $output" ;;
+  esac
+}
+
+refuses "no display variables"
+refuses "a display and a compositor that are not there" \
+  DISPLAY=":$free_display" WAYLAND_DISPLAY=no-compositor-here
+refuses "Wayland asked for, with only a dead X display" \
+  DISPLAY=":$free_display" QT_QPA_PLATFORM=wayland
+
+# A platform that needs no display is left to Qt: the program starts and runs until stopped.
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" "$program" -platform offscreen \
+  >/dev/null 2>&1 &
+pid=$!
+sleep 1
+case $(ps -o stat= -p "$pid" 2>/dev/null) in
+  '' | Z*)
+    wait "$pid"
+    fail "the program did not start on the offscreen platform (status $?)"
+    ;;
+esac
+kill "$pid"
+wait "$pid" 2>/dev/null
+echo "PASS"
