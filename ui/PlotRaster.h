@@ -86,14 +86,32 @@ inline double LastRowEdge(int h) {
 
 namespace detail {
 
+// Coordinates of smaller magnitude than this have differences whose product stays finite.
+constexpr double kExactInterpolationLimit = 0x1p500;
+
 // The other coordinate b at the point of a segment (a1, b1)-(a2, b2) where the first coordinate
-// equals a, with a1 != a2. Halved operands keep every intermediate finite; the result is held to
-// the segment's own range of b, so rounding cannot carry it beyond the segment.
+// equals a, with a between a1 and a2 and a1 != a2. It is taken from the nearer end, product
+// before quotient: b1 + (b2 - b1) * (a - a1) / (a2 - a1), or the same from (a2, b2). So where the
+// differences, their product and the result are representable, as for segments between pixel
+// centres, it is exact, and a segment through a pixel corner passes through it; and it does not
+// depend on which end comes first. For far-away coordinates, whose product could overflow, the
+// fraction is taken first from halved operands, which keeps every intermediate finite. Either
+// way the result is held to the segment's own range of b, so rounding cannot carry it beyond.
 inline double Interpolate(double a1, double b1, double a2, double b2, double a) {
-  double t = (a * 0.5 - a1 * 0.5) / (a2 * 0.5 - a1 * 0.5);
-  t = t > 0.0 ? t : 0.0;
-  t = t < 1.0 ? t : 1.0;
-  const double b = b1 * (1.0 - t) + b2 * t;
+  double b;
+  if (Larger(Larger(a1, -a1), Larger(a2, -a2)) < kExactInterpolationLimit &&
+      Larger(Larger(b1, -b1), Larger(b2, -b2)) < kExactInterpolationLimit) {
+    const double from1 = a - a1;
+    const double from2 = a - a2;
+    const bool nearFirst =
+        from1 == -from2 ? a1 < a2 : Larger(from1, -from1) < Larger(from2, -from2);
+    b = (nearFirst ? b1 : b2) + (b2 - b1) * (nearFirst ? from1 : from2) / (a2 - a1);
+  } else {
+    double t = (a * 0.5 - a1 * 0.5) / (a2 * 0.5 - a1 * 0.5);
+    t = t > 0.0 ? t : 0.0;
+    t = t < 1.0 ? t : 1.0;
+    b = b1 * (1.0 - t) + b2 * t;
+  }
   const double low = b1 < b2 ? b1 : b2;
   const double high = b1 < b2 ? b2 : b1;
   return b < low ? low : (b > high ? high : b);

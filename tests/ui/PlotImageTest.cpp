@@ -486,6 +486,17 @@ std::set<Pixel> Union(std::set<Pixel> a, const std::set<Pixel>& b) {
   return a;
 }
 
+// A diagonal run of columns: column c, for c from `first` to `last`, paints rows
+// firstRow + slope * (c - first) to that plus `span`.
+std::set<Pixel> Staircase(int first, int last, int firstRow, int slope, int span) {
+  std::set<Pixel> pixels;
+  for (int c = first; c <= last; ++c) {
+    const int row = firstRow + slope * (c - first);
+    pixels.merge(Column(c, std::min(row, row + span), std::max(row, row + span)));
+  }
+  return pixels;
+}
+
 struct RuleCase {
   const char* name;
   float x1, y1, x2, y2;
@@ -504,6 +515,18 @@ const RuleCase kRuleCases[] = {
     {"backwards and upwards", 6.5f, 8.5f, 4.5f, 6.5f,
      Union(Union(Column(6, 8, 8), Column(5, 7, 8)), Column(4, 6, 7))},
     {"single point", 4.25f, 4.75f, 4.25f, 4.75f, {{4, 4}}},
+    // Segments through pixel corners: the y where they cross a column edge is a whole number, the
+    // top of the next row down, and both columns beside the edge reach that row.
+    {"diagonal between pixel centres", 0.5f, 0.5f, 7.5f, 7.5f,
+     Union(Staircase(0, 6, 0, 1, 1), Column(7, 7, 7))},
+    {"diagonal between pixel centres, backwards", 7.5f, 7.5f, 0.5f, 0.5f,
+     Union(Staircase(0, 6, 0, 1, 1), Column(7, 7, 7))},
+    {"rising diagonal across the area", 0.5f, 9.5f, 9.5f, 0.5f,
+     Union(Column(0, 9, 9), Staircase(1, 9, 9, -1, -1))},
+    {"steep through pixel corners", 0.75f, 0.5f, 4.25f, 7.5f,
+     Union(Union(Column(0, 0, 1), Staircase(1, 3, 1, 2, 2)), Column(4, 7, 7))},
+    {"diagonal clipped at both corners", -1.5f, -1.5f, 11.5f, 11.5f,
+     Union(Staircase(0, 8, 0, 1, 1), Column(9, 9, 9))},
     {"end on a column edge touches the next column", 1.5f, 5.5f, 3.0f, 5.5f, Row(5, 1, 3)},
     {"across the whole area from far above to far below", 0.5f, 1e30f, 9.0f, -1e30f,
      Column(4, 0, 9)},
@@ -544,6 +567,20 @@ INSTANTIATE_TEST_SUITE_P(Segments, RasteriserRuleTest, testing::ValuesIn(kRuleCa
                            }
                            return name;
                          });
+
+TEST(Rasteriser, FarAwaySegmentsCrossTheAreaWhereTheyShould) {
+  // Ends near the largest double, on device coordinates: the differences between them overflow,
+  // yet the segments cross the 10 x 10 area at y = 6 and at x = 6, as their midpoints do.
+  const auto painted = [](double x1, double y1, double x2, double y2) {
+    std::set<Pixel> pixels;
+    ui::raster::RasteriseSegment(x1, y1, x2, y2, 10, 10, [&](int column, ui::raster::RowRun rows) {
+      pixels.merge(Column(column, rows.first, rows.last));
+    });
+    return pixels;
+  };
+  EXPECT_EQ(painted(-1e308, 5.5, 1e308, 6.5), Row(6, 0, 9));
+  EXPECT_EQ(painted(5.5, 1e308, 6.5, -1e308), Column(6, 0, 9));
+}
 
 // --- The surface operations ------------------------------------------------------------------
 
