@@ -31,9 +31,13 @@ struct PlottedRange {
     if (p.first > high.first) high.first = p.first;
     if (p.second > high.second) high.second = p.second;
   }
+  // Takes in the points of another range. Its bounds are compared as bounds, not as points, so
+  // that a trace empty there, low above high, changes nothing here.
   constexpr void Add(const PlottedRange& other) {
-    Add(other.low);
-    Add(other.high);
+    if (other.low.first < low.first) low.first = other.low.first;
+    if (other.low.second < low.second) low.second = other.low.second;
+    if (other.high.first > high.first) high.first = other.high.first;
+    if (other.high.second > high.second) high.second = other.high.second;
   }
 };
 
