@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libxcb1-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
+    dbus-daemon python3-pyatspi)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev python3)

@@ -1,0 +1,161 @@
+"""The running program as a screen reader sees it through AT-SPI: the controls' roles, names and
+labels, and the plot area's description, announced after each run, including a cancelled one.
+The runs are started and cancelled through the buttons' accessible actions, as a screen reader
+user would.
+
+usage: AccessibilityTest.py PID   (on an X display and a session bus the program uses)
+"""
+
+import re
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+PLOT = "График компонент орбиты по номеру итерации"
+# Each label labels its row's first entry.
+LABELS = {
+    "Начальное значение": "Начальное значение, действительная часть",
+    "Параметр": "Параметр, действительная часть",
+    "Количество итераций": "Количество итераций",
+}
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    sys.exit(1)
+
+
+def pump(seconds, done):
+    """Handles AT-SPI events for up to `seconds` until done() holds; returns whether it did."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while not done():
+        if time.monotonic() > deadline:
+            return False
+        if not context.iteration(False):
+            time.sleep(0.02)
+    return True
+
+
+def descendants(accessible):
+    for i in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(i)
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+def find(root, role, name=None):
+    for accessible in descendants(root):
+        if accessible.get_role_name() == role and (name is None or accessible.get_name() == name):
+            return accessible
+    return None
+
+
+def related(accessible, relation):
+    names = []
+    for r in accessible.get_relation_set():
+        if r.get_relation_type() == relation:
+            names += [r.get_target(i).get_name() for i in range(r.get_n_targets())]
+    return names
+
+
+def application(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except GLib.Error:
+            pass  # an application that has just gone
+    return None
+
+
+def press(accessible):
+    Atspi.Action.do_action(accessible, 0)
+
+
+def main():
+    pid = int(sys.argv[1])
+    found = []
+    if not pump(15, lambda: found.append(application(pid)) or found[-1] is not None):
+        fail("the program does not show up on the accessibility bus")
+    app = found[-1]
+    window = find(app, "dialog", "Модель Б.Мандельброта")
+    if window is None:
+        fail("no window «Модель Б.Мандельброта» among " +
+             str([(a.get_role_name(), a.get_name()) for a in descendants(app)]))
+
+    plot = find(window, "image", PLOT)
+    if plot is None:
+        fail("the plot area is not an image named «%s»: %s" %
+             (PLOT, [(a.get_role_name(), a.get_name()) for a in descendants(window)]))
+    if plot.get_description() != "Пока ничего не нарисовано.":
+        fail("description before any run: «%s»" % plot.get_description())
+
+    for label, entry in LABELS.items():
+        labelling = find(window, "label", label)
+        labelled = find(window, "text", entry)
+        if labelling is None or labelled is None:
+            fail("no label «%s» or no entry «%s»" % (label, entry))
+        if related(labelling, Atspi.RelationType.LABEL_FOR) != [entry]:
+            fail("«%s» labels %s" % (label, related(labelling, Atspi.RelationType.LABEL_FOR)))
+        if related(labelled, Atspi.RelationType.LABELLED_BY) != [label]:
+            fail("«%s» is labelled by %s" %
+                 (entry, related(labelled, Atspi.RelationType.LABELLED_BY)))
+
+    announced = []
+
+    def on_description(event):
+        if event.source.get_name() == PLOT:
+            announced.append(event.source.get_description())
+
+    listener = Atspi.EventListener.new(on_description)
+    listener.register("object:property-change:accessible-description")
+
+    def run_and_hear(expected, what, start=None):
+        announced.clear()
+        (start or (lambda: press(find(window, "push button", "Вычислить"))))()
+        if not pump(30, lambda: announced):
+            fail("no description change announced after %s" % what)
+        if not re.fullmatch(expected, announced[0]):
+            fail("description after %s: «%s»" % (what, announced[0]))
+        print("after %s: «%s»" % (what, announced[0]), flush=True)
+
+    run_and_hear(r"Нарисовано итераций: 10\.", "a run")
+    # The same words for a new drawing are announced again.
+    run_and_hear(r"Нарисовано итераций: 10\.", "a second run")
+
+    option = find(window, "check box", "Отображать только дробную часть")
+    press(option)
+    run_and_hear(r"Нарисовано итераций: 10, только дробные части\.", "a fractional run")
+    press(option)
+
+    # A long run, cancelled in its progress dialog.
+    for name, text in [("Начальное значение, действительная часть", "0"),
+                       ("Начальное значение, мнимая часть", "0"),
+                       ("Параметр, действительная часть", "-1,9"),
+                       ("Параметр, мнимая часть", "0"),
+                       ("Количество итераций", "10000000000")]:
+        Atspi.EditableText.set_text_contents(find(window, "text", name), text)
+
+    def cancel_in_dialog():
+        press(find(window, "push button", "Вычислить"))
+        bar = []
+        if not pump(10, lambda: bar.append(find(app, "progress bar")) or bar[-1] is not None):
+            fail("no progress bar while a long run lasts")
+        if bar[-1].get_name() != "Ход вычисления":
+            fail("the progress bar is named «%s»" % bar[-1].get_name())
+        press(find(bar[-1].get_parent(), "push button", "Отмена"))
+
+    run_and_hear(r"Вычисление отменено, нарисовано итераций: [\d\u00a0]+\.", "a cancelled run",
+                 cancel_in_dialog)
+    print("PASS", flush=True)
+
+
+main()
