@@ -594,6 +594,7 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   // Looks at the dialog from inside the run, which answers events while the dialog shows.
   QString title, label, cancelText, barName;
   int progressed = -1;
+  int dialogWidth = 0;
   bool optionChanged = false;
   QTimer watcher;
   watcher.setInterval(20);
@@ -606,6 +607,7 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
     progressed = dialog->value();
     cancelText = dialog->findChild<QPushButton*>()->text();
     barName = Accessible(dialog->findChild<QProgressBar*>())->text(QAccessible::Name);
+    dialogWidth = dialog->width();
     // The window takes no input while the run lasts.
     QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
                       chkView->mapTo(window_.get(), chkView->rect().center()));
@@ -626,6 +628,8 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   QCOMPARE(cancelText, QStringLiteral("Отмена"));
   QVERIFY(progressed > 0 && progressed < 1000);
   QCOMPARE(barName, QStringLiteral("Ход вычисления"));
+  // Its title bar holds the window's caption as whole as the window's own does.
+  QVERIFY2(dialogWidth >= window_->width(), qPrintable(QString::number(dialogWidth)));
   QVERIFY(!optionChanged);
   QVERIFY(!window_->findChild<QProgressDialog*>());
   QVERIFY(!window_->findChild<QMessageBox*>());
