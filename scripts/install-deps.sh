@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building the program needs, leaving alone what is already
 # there: with --test also what its tests need, with --ci also what fuzzing and the benchmark
-# script need, with --package what building and checking the Debian package needs.
+# script need, with --package what building and checking the Debian package needs, with
+# --other-processors what building and testing it for 32-bit x86 and 64-bit Arm and with libc++
+# need (scripts/test-other-processors.sh).
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libxcb1-dev fonts-dejavu-core)
+architectures=()
+if [[ "${1:-}" == "--other-processors" ]]; then
+  # The libraries for the other processors are Debian's own, installed beside the native ones.
+  architectures=(i386 arm64)
+  packages+=(g++-i686-linux-gnu g++-aarch64-linux-gnu qemu-user clang libc++-dev libc++abi-dev
+    libgtest-dev)
+  for architecture in "${architectures[@]}"; do
+    packages+=("qt6-base-dev:$architecture" "qt6-qpa-plugins:$architecture"
+      "libgl-dev:$architecture" "libxcb1-dev:$architecture" "libgtest-dev:$architecture")
+  done
+fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
     dbus-daemon python3-pyatspi)
@@ -38,5 +51,10 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+for architecture in "${architectures[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+    "${as_root[@]}" dpkg --add-architecture "$architecture"
+  fi
+done
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
