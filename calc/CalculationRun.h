@@ -14,7 +14,8 @@
 // draws the segments between them as if each had been drawn by a Line call in the run's order.
 // That keeps the loop down to the orbit's own arithmetic and one store per iteration.
 //
-// Like the orbit step of Orbit.h it uses, everything here must be built with -ffp-contract=off.
+// Like the orbit step of Orbit.h it uses, everything here must be built with the settings of
+// calc/CMakeLists.txt.
 
 #include <QLocale>
 #include <QString>
@@ -30,10 +31,6 @@
 #include "calc/Orbit.h"
 #include "calc/PlotSurface.h"
 #include "calc/StrToVal.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace calc {
 
@@ -101,30 +98,13 @@ template <bool Fractional, FloorBy floorBy>
 [[gnu::noinline]] PlottedRange FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count) {
   CleanVectorState();
   Orbit o = orbit;
-#if defined(__SSE2__)
-  // The two values in the low lanes. A minimum or maximum instruction gives its second operand
-  // when the first is NaN, so NaN values are passed over.
-  __m128 low = _mm_set1_ps(std::numeric_limits<float>::infinity());
-  __m128 high = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-  for (std::int64_t k = 0; k < count; ++k) {
-    Advance<Fractional, floorBy>(o, points[k]);
-    const __m128 point =
-        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&points[k])));
-    low = _mm_min_ps(point, low);
-    high = _mm_max_ps(point, high);
-  }
-  PlottedRange range;
-  range.low = {_mm_cvtss_f32(low), _mm_cvtss_f32(_mm_shuffle_ps(low, low, 1))};
-  range.high = {_mm_cvtss_f32(high), _mm_cvtss_f32(_mm_shuffle_ps(high, high, 1))};
-#else
-  PlottedRange range;
+  processor::PointRange range;
   for (std::int64_t k = 0; k < count; ++k) {
     Advance<Fractional, floorBy>(o, points[k]);
     range.Add(points[k]);
   }
-#endif
   orbit = o;
-  return range;
+  return range.Range();
 }
 
 // The iterations of a run on a surface that draws segment by segment.

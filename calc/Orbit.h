@@ -3,21 +3,17 @@
 // One iteration of the map z -> z^2 + c, and the values it plots: the arithmetic of the run's
 // loop and what it takes to keep that loop fast, together.
 //
-// Everything here must be built with -ffp-contract=off: the steps are written in the exact order
-// of evaluation of the map, and a fused multiply-add would round differently.
+// Everything here must be built with the settings of calc/CMakeLists.txt (above all, no
+// contraction into fused multiply-adds): the steps are written in the exact order of evaluation of
+// the map, and a fused multiply-add would round differently.
 
 #include <cmath>
 #include <limits>
 
 #include "calc/ExactArithmetic.h"
 #include "calc/PlottedPoint.h"
+#include "calc/Processor.h"
 #include "calc/ViewX.h"
-
-#if defined(__AVX__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace calc {
 
@@ -39,23 +35,16 @@ struct Components {
 
 namespace detail {
 
-// Keeps `target` as it is after an overflow. Compilers like to make the choice between the new
-// and the kept value a conditional move, which puts it on the orbit's chain of dependent
-// operations and makes every iteration wait for it; an overflow is rare, so a branch, which the
-// processor predicts and runs ahead of, is much faster. The empty statement keeps the branch.
-[[gnu::always_inline]] inline void KeepAfterOverflow([[maybe_unused]] double& target) {
-#if defined(__GNUC__) && defined(__SSE2__)
-  asm volatile("" : "+x"(target));
-#elif defined(__GNUC__) && defined(__aarch64__)
-  asm volatile("" : "+w"(target));
-#endif
-}
-
 [[gnu::always_inline]] inline void AssignUnlessOverflowed(double value, double& target) {
   if (std::isfinite(value)) [[likely]] {
     target = value;
   } else {
-    detail::KeepAfterOverflow(target);
+    // Keeps `target` as it is. Compilers like to make the choice between the new and the kept
+    // value a conditional move, which puts it on the orbit's chain of dependent operations and
+    // makes every iteration wait for it; an overflow is rare, so a branch, which the processor
+    // predicts and runs ahead of, is much faster. Where the processor lets it, an empty
+    // instruction on the kept value keeps the branch.
+    processor::KeepInRegister(target);
   }
 }
 
@@ -73,23 +62,10 @@ namespace detail {
   return FitsSingle(viewed) ? static_cast<float>(viewed) : std::numeric_limits<float>::quiet_NaN();
 }
 
-template <bool Fractional>
+// The plotted values of a point, `view` viewing its components.
+template <bool Fractional, double (*view)(double, bool) = ViewX>
 [[gnu::always_inline]] inline PlottedPoint Plot(double X1, double X2) {
-  return {Plotted(ViewX(X1, Fractional)), Plotted(ViewX(X2, Fractional))};
-}
-
-// Makes the upper halves of the processor's vector registers clean. Code elsewhere in the
-// process, such as the toolkit's routine that fills an image, uses the wider vector registers and
-// may leave their upper halves in use. While they are, some processors make every
-// instruction of the narrower form the arithmetic here is built with wait for the previous
-// contents of its destination register, which chains the iterations together and doubles the
-// time of a run. Called before every stretch of iterations, as cheap as an instruction.
-[[gnu::always_inline]] inline void CleanVectorState() {
-#if defined(__AVX__)
-  _mm256_zeroupper();
-#elif defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx")) asm volatile("vzeroupper");
-#endif
+  return {Plotted(view(X1, Fractional)), Plotted(view(X2, Fractional))};
 }
 
 // The state of the iteration: the current point, the parameter, and the point computed last,
@@ -103,35 +79,46 @@ struct Orbit {
   double NextX2 = 0;
 };
 
-// One iteration: computes the next point, makes it the current one, and stores its plotted
-// values in `plotted`, `Fractional` telling whether the fractional view is on, `floorBy` how its
-// fractional parts are found.
-//
-// It is the heart of every run and has to cost little more than the chain of dependent
-// operations of the map itself. The usual case is tested for both components at once: both are
-// finite and, in the plain view, fit single precision too. Both are then viewed and converted
-// together, off that chain. Anything else takes the general path, one value at a time.
+namespace detail {
+
+// Makes the next point, evaluated as `next`, the current one, one value at a time.
+template <bool Fractional, double (*view)(double, bool)>
+[[gnu::always_inline]] inline void TakeNextPoint(Orbit& orbit, Components next,
+                                                 PlottedPoint& plotted) {
+  AssignUnlessOverflowed(next.first, orbit.NextX1);
+  AssignUnlessOverflowed(next.second, orbit.NextX2);
+  orbit.X1 = orbit.NextX1;
+  orbit.X2 = orbit.NextX2;
+  plotted = Plot<Fractional, view>(orbit.X1, orbit.X2);
+}
+
+}  // namespace detail
+
+// One iteration in plain C++: computes the next point, makes it the current one, and stores its
+// plotted values in `plotted`, `Fractional` telling whether the fractional view is on. What every
+// build has, and the reference for the accelerated step below.
+template <bool Fractional>
+[[gnu::always_inline]] inline void AdvancePlain(Orbit& orbit, PlottedPoint& plotted) {
+  detail::TakeNextPoint<Fractional, ViewX>(orbit, Evaluate(orbit.X1, orbit.X2, orbit.Q1, orbit.Q2),
+                                           plotted);
+}
+
+// The same iteration as the run's loop takes it, `floorBy` telling how the fractional parts are
+// found. It is the heart of every run and has to cost little more than the chain of dependent
+// operations of the map itself: the processor's accelerator takes the usual case, both
+// components finite and, in the plain view, within single precision; anything else takes the
+// plain step.
 template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
 [[gnu::always_inline]] inline void Advance(Orbit& orbit, PlottedPoint& plotted) {
   const Components next = Evaluate(orbit.X1, orbit.X2, orbit.Q1, orbit.Q2);
-#if defined(__SSE2__)
-  const __m128d both = _mm_unpacklo_pd(_mm_set_sd(next.first), _mm_set_sd(next.second));
-  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
-  constexpr double kUsualLimit =
-      Fractional ? std::numeric_limits<double>::max() : double{std::numeric_limits<float>::max()};
-  if (_mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(kUsualLimit))) == 0x3) [[likely]] {
+  if (processor::PlotUsual<Fractional, floorBy>(next.first, next.second, plotted)) [[likely]] {
     orbit.NextX1 = orbit.X1 = next.first;
     orbit.NextX2 = orbit.X2 = next.second;
-    const __m128d viewed = Fractional ? detail::FractionalParts<floorBy>(both, magnitude) : both;
-    _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
     return;
   }
-#endif
-  detail::AssignUnlessOverflowed(next.first, orbit.NextX1);
-  detail::AssignUnlessOverflowed(next.second, orbit.NextX2);
-  orbit.X1 = orbit.NextX1;
-  orbit.X2 = orbit.NextX2;
-  plotted = Plot<Fractional>(orbit.X1, orbit.X2);
+  // The processor's own view here too keeps the rare path free of a library call, which would
+  // make the loop keep its values out of the registers the call may change.
+  detail::TakeNextPoint<Fractional, processor::ViewX<FloorBy::Arithmetic>>(orbit, next, plotted);
 }
 
 }  // namespace calc

@@ -12,46 +12,14 @@
 // PlotImage agree pixel for pixel.
 
 #include "calc/ExactArithmetic.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "calc/Processor.h"
 
 namespace ui::raster {
 
-// a > b ? a : b and a < b ? a : b, as the processor's scalar max and min instructions, which
-// compilers do not always choose for these expressions themselves.
-[[gnu::always_inline]] inline double Larger(double a, double b) {
-#if defined(__SSE2__)
-  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b)));
-#else
-  return a > b ? a : b;
-#endif
-}
-
-[[gnu::always_inline]] inline double Smaller(double a, double b) {
-#if defined(__SSE2__)
-  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b)));
-#else
-  return a < b ? a : b;
-#endif
-}
-
-[[gnu::always_inline]] inline float Larger(float a, float b) {
-#if defined(__SSE2__)
-  return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b)));
-#else
-  return a > b ? a : b;
-#endif
-}
-
-[[gnu::always_inline]] inline float Smaller(float a, float b) {
-#if defined(__SSE2__)
-  return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));
-#else
-  return a < b ? a : b;
-#endif
-}
+// a > b ? a : b and a < b ? a : b, as the processor's scalar max and min instructions where it
+// has them.
+using calc::processor::Larger;
+using calc::processor::Smaller;
 
 // The one mapping from user to device coordinates along an axis: a user coordinate u lies at the
 // fraction (u - origin) / extent of the area's `pixels` device pixels.

@@ -495,7 +495,7 @@ std::uint64_t Bits(double v) {
 }
 
 TEST(PlottedValues, FractionalPartIsXMinusItsFloor) {
-  // Bit for bit, the sign of a zero included, against the library's floor.
+  // The processor's forms bit for bit, the sign of a zero included, against the library's floor.
   std::vector<double> values;
   // Both signs of: zero, small and tiny values, the neighbourhood of 2^51 and 2^52 where the
   // rounding to whole numbers changes, and the largest values.
@@ -512,11 +512,21 @@ TEST(PlottedValues, FractionalPartIsXMinusItsFloor) {
     if (std::isfinite(any)) values.push_back(any);
     values.push_back(moderate(rng));
   }
-  for (const double x : values) {
-    ASSERT_EQ(Bits(calc::FractionalPart(x)), Bits(x - std::floor(x))) << std::hexfloat << x;
+  const auto check = [&values](auto fractionalPart) {
+    for (const double x : values) {
+      ASSERT_EQ(Bits(fractionalPart(x)), Bits(x - std::floor(x))) << std::hexfloat << x;
+    }
+    EXPECT_TRUE(std::isnan(fractionalPart(std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isnan(fractionalPart(std::numeric_limits<double>::quiet_NaN())));
+  };
+  {
+    SCOPED_TRACE("by arithmetic");
+    check(calc::processor::FractionalPart<calc::FloorBy::Arithmetic>);
   }
-  EXPECT_TRUE(std::isnan(calc::FractionalPart(std::numeric_limits<double>::infinity())));
-  EXPECT_TRUE(std::isnan(calc::FractionalPart(std::numeric_limits<double>::quiet_NaN())));
+  if (calc::HasRoundingInstruction()) {
+    SCOPED_TRACE("by the rounding instruction");
+    check(calc::processor::FractionalPart<calc::FloorBy::Instruction>);
+  }
 }
 
 TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
@@ -546,30 +556,30 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
       {"beyond single precision", 3e38, 1e19, 0, 0},
       {"parameter beyond single precision", 1e10, -1e10, -2, 1e30},
   };
+  // The plain C++ step, which every build has, and the accelerated one the run's loop takes.
+  using Step = void (*)(calc::Orbit&, PlottedPoint&);
   struct View {
     const char* name;
     bool fractional;
-    calc::FloorBy floorBy;
+    Step step;
+    bool needsRoundingInstruction = false;
   };
   const View views[] = {
-      {"plain", false, calc::FloorBy::Arithmetic},
-      {"fractional", true, calc::FloorBy::Arithmetic},
-      {"fractional by the rounding instruction", true, calc::FloorBy::Instruction}};
+      {"plain C++ step", false, calc::AdvancePlain<false>},
+      {"plain C++ step, fractional", true, calc::AdvancePlain<true>},
+      {"accelerated", false, calc::Advance<false>},
+      {"accelerated, fractional", true, calc::Advance<true, calc::FloorBy::Arithmetic>},
+      {"accelerated, fractional by the rounding instruction", true,
+       calc::Advance<true, calc::FloorBy::Instruction>, true}};
   for (const Case& c : cases) {
-    for (const auto& [viewName, fractional, floorBy] : views) {
-      if (floorBy == calc::FloorBy::Instruction && !calc::HasRoundingInstruction()) continue;
+    for (const auto& [viewName, fractional, step, needsRoundingInstruction] : views) {
+      if (needsRoundingInstruction && !calc::HasRoundingInstruction()) continue;
       SCOPED_TRACE(std::string(c.name) + ", " + viewName);
       calc::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
       double x1 = c.x1, x2 = c.x2, next1 = 0, next2 = 0;
       for (int i = 0; i < 2000; ++i) {
         PlottedPoint plotted{};
-        if (!fractional) {
-          calc::Advance<false>(orbit, plotted);
-        } else if (floorBy == calc::FloorBy::Arithmetic) {
-          calc::Advance<true, calc::FloorBy::Arithmetic>(orbit, plotted);
-        } else {
-          calc::Advance<true, calc::FloorBy::Instruction>(orbit, plotted);
-        }
+        step(orbit, plotted);
         calc::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
         x1 = next1;
         x2 = next2;

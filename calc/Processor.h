@@ -1,0 +1,186 @@
+#pragma once
+
+// What is specific to a processor, in one place. The orbit's step, its views and the drawing are
+// written in plain C++ (Orbit.h, ViewX.h, ui/PlotRaster.h); that is what every build has, and the
+// reference the tests hold everything else to. Beside it, where the processor has them, stand
+// accelerators that give the very same bits faster: the SSE2 forms below. The build files decide
+// which is compiled in (calc/CMakeLists.txt defines CALC_SSE2), and the tests check each form the
+// build has against the plain one.
+
+#include <cmath>
+#include <limits>
+
+#include "calc/PlottedPoint.h"
+
+#if CALC_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace calc {
+
+// How the fractional parts are found in the run's loop: by arithmetic, which every processor
+// runs, or by the rounding instruction of SSE4.1, which is faster, where the processor has it.
+// Both give x - floor(x) exactly.
+enum class FloorBy { Arithmetic, Instruction };
+
+namespace processor {
+
+#if CALC_SSE2
+
+// x - floor(x) in double precision for both lanes of `x`, whose magnitudes are `magnitude`,
+// without a library call or a branch on the values. Below 2^52, adding and taking away 2^52 with
+// the value's sign rounds it to a whole number exactly; where that rounded up, the floor is one
+// less. From 2^52 on every double is a whole number, whose fractional part is 0, so such lanes
+// are worked on as 0. Adding x - x at the end turns the result into NaN for an infinite or NaN x,
+// and -0 (the part of -0) into 0, as x - floor(x) gives.
+template <FloorBy floorBy>
+[[gnu::always_inline]] inline __m128d FractionalParts(__m128d x, __m128d magnitude) {
+  if constexpr (floorBy == FloorBy::Instruction) {
+    // Only ever run where HasRoundingInstruction(); written out, since the rest of the program
+    // is built for processors without it. Mode 1 rounds toward minus infinity.
+    __m128d floor;
+    asm("roundpd $1, %1, %0" : "=x"(floor) : "x"(x));
+    return _mm_sub_pd(x, floor);
+  }
+  const __m128d wholeFrom = _mm_set1_pd(0x1p52);
+  const __m128d inRange = _mm_and_pd(x, _mm_cmplt_pd(magnitude, wholeFrom));
+  const __m128d shift = _mm_or_pd(_mm_and_pd(inRange, _mm_set1_pd(-0.0)), wholeFrom);
+  const __m128d rounded = _mm_sub_pd(_mm_add_pd(inRange, shift), shift);
+  const __m128d roundedUp = _mm_and_pd(_mm_cmpgt_pd(rounded, inRange), _mm_set1_pd(1.0));
+  const __m128d part = _mm_sub_pd(inRange, _mm_sub_pd(rounded, roundedUp));
+  return _mm_add_pd(part, _mm_sub_pd(x, x));
+}
+
+inline bool HasRoundingInstruction() {
+  return __builtin_cpu_supports("sse4.1");
+}
+
+template <FloorBy floorBy>
+[[gnu::always_inline]] inline double FractionalPart(double x) {
+  const __m128d value = _mm_set_sd(x);
+  return _mm_cvtsd_f64(FractionalParts<floorBy>(value, _mm_andnot_pd(_mm_set_sd(-0.0), value)));
+}
+
+// The plotted point of the usual case, tested for both components at once: both are finite and,
+// in the plain view, fit single precision too. Both are then viewed and converted together, off
+// the orbit's chain of dependent operations. Returns false, storing nothing, for anything else.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline bool PlotUsual(double first, double second, PlottedPoint& plotted) {
+  const __m128d both = _mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second));
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
+  constexpr double kUsualLimit =
+      Fractional ? std::numeric_limits<double>::max() : double{std::numeric_limits<float>::max()};
+  if (_mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(kUsualLimit))) != 0x3) [[unlikely]] {
+    return false;
+  }
+  const __m128d viewed = Fractional ? FractionalParts<floorBy>(both, magnitude) : both;
+  _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
+  return true;
+}
+
+// The range of the points of a block, taken in two instructions per point beside the orbit's
+// chain. The two values are in the low lanes; a minimum or maximum instruction gives its second
+// operand when the first is NaN, so NaN values are passed over.
+class PointRange {
+ public:
+  [[gnu::always_inline]] void Add(const PlottedPoint& p) {
+    const __m128 point = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)));
+    low_ = _mm_min_ps(point, low_);
+    high_ = _mm_max_ps(point, high_);
+  }
+  PlottedRange Range() const {
+    return {{_mm_cvtss_f32(low_), _mm_cvtss_f32(_mm_shuffle_ps(low_, low_, 1))},
+            {_mm_cvtss_f32(high_), _mm_cvtss_f32(_mm_shuffle_ps(high_, high_, 1))}};
+  }
+
+ private:
+  __m128 low_ = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  __m128 high_ = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+};
+
+// The processor's scalar maximum and minimum instructions, which compilers do not always choose
+// for a > b ? a : b and a < b ? a : b themselves.
+[[gnu::always_inline]] inline double Larger(double a, double b) {
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b)));
+}
+[[gnu::always_inline]] inline double Smaller(double a, double b) {
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b)));
+}
+[[gnu::always_inline]] inline float Larger(float a, float b) {
+  return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b)));
+}
+[[gnu::always_inline]] inline float Smaller(float a, float b) {
+  return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));
+}
+
+// Makes the upper halves of the processor's vector registers clean. Code elsewhere in the
+// process, such as the toolkit's routine that fills an image, uses the wider vector registers and
+// may leave their upper halves in use. While they are, some processors make every instruction of
+// the narrower form the arithmetic here is built with wait for the previous contents of its
+// destination register, which chains the iterations together and doubles the time of a run.
+// Called before every stretch of iterations, as cheap as an instruction.
+[[gnu::always_inline]] inline void CleanVectorState() {
+  if (__builtin_cpu_supports("avx")) asm volatile("vzeroupper");
+}
+
+// Keeps a value in a vector register, as an instruction would that the compiler knows nothing of.
+[[gnu::always_inline]] inline void KeepInRegister(double& value) {
+  asm volatile("" : "+x"(value));
+}
+
+#else  // the plain C++ forms
+
+inline bool HasRoundingInstruction() {
+  return false;
+}
+
+template <FloorBy>
+[[gnu::always_inline]] inline double FractionalPart(double x) {
+  return x - std::floor(x);
+}
+
+template <bool, FloorBy>
+[[gnu::always_inline]] inline bool PlotUsual(double, double, PlottedPoint&) {
+  return false;
+}
+
+class PointRange {
+ public:
+  [[gnu::always_inline]] void Add(const PlottedPoint& p) { range_.Add(p); }
+  PlottedRange Range() const { return range_; }
+
+ private:
+  PlottedRange range_;
+};
+
+template <class T>
+[[gnu::always_inline]] inline T Larger(T a, T b) {
+  return a > b ? a : b;
+}
+template <class T>
+[[gnu::always_inline]] inline T Smaller(T a, T b) {
+  return a < b ? a : b;
+}
+
+[[gnu::always_inline]] inline void CleanVectorState() {}
+
+[[gnu::always_inline]] inline void KeepInRegister([[maybe_unused]] double& value) {
+#if defined(__GNUC__) && defined(__aarch64__)
+  asm volatile("" : "+w"(value));
+#endif
+}
+
+#endif
+
+// The processor's form of ViewX.
+template <FloorBy floorBy>
+[[gnu::always_inline]] inline double ViewX(double x, bool fractionalView) {
+  return fractionalView ? FractionalPart<floorBy>(x) : x;
+}
+
+}  // namespace processor
+
+using processor::CleanVectorState;
+using processor::HasRoundingInstruction;
+
+}  // namespace calc
