@@ -8,16 +8,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRect>
-#include <limits>
 
+#include "ui/EntryLengthLimit.h"
 #include "ui/FixedWindowSize.h"
 #include "ui/PlotArea.h"
 #include "ui/RunProgress.h"
 #include "ui/WindowDestroyedWatch.h"
-#include "ui/WindowInputBlock.h"
+#include "ui/WindowMessage.h"
 
 namespace {
 
@@ -141,10 +140,8 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   Label2->setBuddy(txtQ1);
   Label3->setBuddy(txtN);
 
-  // An entry holds any text the user pastes, not only the default 32767 characters; a message
-  // quotes only its beginning.
-  for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN})
-    field->setMaxLength(std::numeric_limits<int>::max());
+  // An entry takes what a person can mean as a number, and refuses a longer text whole.
+  for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new ui::EntryLengthLimit(field);
 
   pctGraph->SetCoordinates(kGraphCoordinates);
   pctGraph->setFocusPolicy(Qt::NoFocus);
@@ -259,15 +256,5 @@ void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
   field->setFocus(Qt::OtherFocusReason);
   field->selectAll();
 
-  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("msgRunFailure"));
-  // The quoted entry is the user's text, never markup.
-  box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  // A message box is modal, and a window-modal one a sheet, which Qt draws without a title bar
-  // on Wayland; a modal box would keep the window from closing. The block stands in for it.
-  box->setModal(false);
-  new ui::WindowInputBlock(this, box);
-  new ui::FixedWindowSize(box);
-  box->show();
+  ui::ShowWarning(this, QStringLiteral("msgRunFailure"), text);
 }

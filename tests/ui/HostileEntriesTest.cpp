@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "WindowFixture.h"
+#include "ui/EntryLengthLimit.h"
 #include "ui/PlotArea.h"
 #include "ui/frmMandelbrot.h"
 
 // Texts a user may put into any entry field, each run through the window. Either the run draws
 // what the same entry written plainly draws, or the window reports the failure; in both cases
-// the next run with the default entries draws as usual.
+// the next run with the default entries draws as usual. (Texts longer than an entry takes are
+// refused before any run: EntryLengthTest.)
 
 namespace {
 
@@ -44,6 +46,8 @@ const Field kFields[] = {
     {"txtX2", QStringLiteral("0,6")}, {"txtQ1", QStringLiteral("0,7")},
     {"txtQ2", QStringLiteral("0,3")},
 };
+
+constexpr int kLimit = ui::EntryLengthLimit::kMaxLength;
 
 QString Repeated(int count, char c) {
   return QString(count, QLatin1Char(c));
@@ -77,13 +81,15 @@ QList<HostileText> HostileTexts() {
        QStringLiteral("0")},
       {"full-width digits", QStringLiteral("\uff11\uff12"), Input::Set, QStringLiteral("0")},
       {"minus sign", QStringLiteral("\u22125"), Input::Typed, QStringLiteral("-5")},
-      {"100000 digits beyond the double range", QLatin1Char('1') + Repeated(99999, '0'), Input::Set,
-       unreadable},
-      {"100000 digits of a fraction", QStringLiteral("0,") + Repeated(99998, '3'), Input::Set,
-       QStringLiteral("0,3333333333333333")},
-      {"exponent after 40000 digits",
-       QLatin1Char('2') + Repeated(39999, '0') + QStringLiteral("e-39999"), Input::Set,
-       QStringLiteral("2")},
+      // The longest texts an entry takes.
+      {"digits beyond the double range, filling the entry",
+       QLatin1Char('1') + Repeated(kLimit - 1, '0'), Input::Pasted, unreadable},
+      {"digits of a fraction, filling the entry", QStringLiteral("0,") + Repeated(kLimit - 2, '3'),
+       Input::Pasted, QStringLiteral("0,3333333333333333")},
+      {"exponent after digits filling the entry",
+       QLatin1Char('2') + Repeated(kLimit - 7, '0') + QStringLiteral("e-") +
+           QString::number(kLimit - 7),
+       Input::Pasted, QStringLiteral("2")},
       {"NUL inside", QStringLiteral("12") + QChar(0) + QStringLiteral("3"), Input::Set,
        QStringLiteral("12")},
       {"pasted lines", QStringLiteral("0,5\r\n0,7\r\n"), Input::Pasted, QStringLiteral("0")},

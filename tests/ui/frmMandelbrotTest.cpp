@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "WindowFixture.h"
+#include "ui/EntryLengthLimit.h"
 #include "ui/PlotArea.h"
 #include "ui/frmMandelbrot.h"
 
@@ -489,7 +490,7 @@ void frmMandelbrotTest::preparationFailureIsReported_data() {
       << QByteArray("txtX1") << QStringLiteral("1e400 %1 %2")
       << unreadable.arg(QStringLiteral("1e400 %1 %2"),
                         QStringLiteral("Начальное значение, действительная часть"));
-  const QString nines(100000, QLatin1Char('9'));
+  const QString nines(ui::EntryLengthLimit::kMaxLength, QLatin1Char('9'));
   QTest::newRow("long unreadable text cut at 40 characters")
       << QByteArray("txtQ1") << nines
       << unreadable.arg(QString(40, QLatin1Char('9')) + QChar(0x2026),
