@@ -1,0 +1,145 @@
+#!/bin/sh
+# The built program on Qt's Wayland platform under weston, driven as a user would: weston's X11
+# backend shows its screen in a window on a bare X server, where xdotool clicks the title bar Qt
+# draws for the window. The window must start, stay alive and keep its size when its maximise box
+# asks the compositor to maximise it, attach its message box to itself, and end with 0 when its
+# close box is clicked; under weston's kiosk shell, which makes every window full screen, it must
+# keep its size too.
+#
+# usage: WaylandTest.sh PROGRAM
+# Exits 77 (skipped) when weston, the X tools or Qt's Wayland platform are not installed.
+
+program=$1
+. "$(dirname "$0")/XvfbSession.sh"
+
+require_tools Xvfb weston xdotool import convert
+
+# weston's screen, and the colour of its background under the desktop shell.
+screen_width=600
+screen_height=440
+background='#202020'
+weston_pid=
+trap 'end_child "$weston_pid"; cleanup' EXIT
+
+start_weston() {
+  runtime=$work/runtime-$1
+  mkdir -m 700 "$runtime"
+  socket=mandelbrot-test-$$
+  # A plain background and nothing else on the screen, so that the window is what differs from
+  # it; no on-screen keyboard, no animations, no screen locking.
+  cat >"$work/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+background-color=0xff${background#\#}
+panel-position=none
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+[input-method]
+path=
+INI
+  XDG_RUNTIME_DIR=$runtime weston --config="$work/weston.ini" --backend=x11-backend.so \
+    --shell="$1" --socket="$socket" --width=$screen_width --height=$screen_height \
+    >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  wait_until 20 test -S "$runtime/$socket" || fail "weston did not start: $(cat "$work/weston.log")"
+}
+
+stop_weston() {
+  end_child "$weston_pid"
+  weston_pid=
+}
+
+# Sets `geometry` to the width, height, left and top of what differs from weston's background
+# (the colour at its top left corner, where no window of the program lies): the program's windows.
+# The pointer waits in the bottom right corner, where it covers a few pixels that are painted over.
+screen_content() {
+  xdotool mousemove $((screen_width - 1)) $((screen_height - 1))
+  import -window root "$work/screen.png" 2>/dev/null || return 1
+  geometry=$(convert "$work/screen.png" -crop ${screen_width}x${screen_height}+0+0 +repage \
+    -fill "$(convert "$work/screen.png" -format '%[pixel:p{0,0}]' info:)" \
+    -draw "rectangle $((screen_width - 4)),$((screen_height - 4)) $screen_width,$screen_height" \
+    -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d +)
+}
+
+# Succeeds once the screen shows a window WIDTH by HEIGHT (and nothing else), or the program ended.
+shows_window() {
+  ! program_running && return 0
+  screen_content && [ "${geometry%% *}" = "$1" ] && [ "$(echo "$geometry" | cut -d' ' -f2)" = "$2" ]
+}
+
+# Fails unless the program is running, has met no protocol error, and shows one window of
+# WIDTH by HEIGHT within a few seconds; sets window_x and window_y to its place.
+expect_window() {
+  wait_until 10 shows_window "$1" "$2"
+  if ! program_running; then
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    if grep -q 'Could not find the Qt platform plugin "wayland"' "$work/program.log"; then
+      echo "SKIP: Qt's Wayland platform is not installed"
+      exit $skip
+    fi
+    fail "the program ended with status $status $3: $(grep -v '^\[' "$work/program.log" | tail)"
+  fi
+  ! grep -qi 'protocol error\|fatal error\|wl_display@1.error' "$work/program.log" ||
+    fail "a protocol error $3: $(grep -i 'error' "$work/program.log" | tail -n 5)"
+  [ "${geometry%% *}" = "$1" ] && [ "$(echo "$geometry" | cut -d' ' -f2)" = "$2" ] ||
+    fail "the screen shows $geometry $3, not one window of $1 by $2"
+  window_x=$(echo "$geometry" | cut -d' ' -f3)
+  window_y=$(echo "$geometry" | cut -d' ' -f4)
+}
+
+# The program's messages on the Wayland connection go to its log (WAYLAND_DEBUG), so that the
+# test can see what it asked of the compositor.
+start_wayland_program() {
+  env -u DISPLAY -u LC_ALL LANG=C.UTF-8 LC_NUMERIC=ru_RU.UTF-8 XDG_RUNTIME_DIR="$runtime" \
+    WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$program" \
+    2>"$work/program.log" &
+  app_pid=$!
+}
+
+# The window with the title bar Qt draws on Wayland: 30 pixels above and 3 around the 297 by
+# 305 window. Its boxes are 18 pixels wide, 5 apart, the last 8 from the right edge, at mid-height
+# of the bar; the first box from the right is the close box, the second the maximise box.
+framed_width=303
+framed_height=338
+click_box() {
+  xdotool mousemove $((window_x + framed_width - 8 - 9 - 23 * $1)) $((window_y + 15)) click 1
+}
+
+start_xvfb
+start_weston desktop-shell.so
+start_wayland_program
+expect_window $framed_width $framed_height "at start"
+
+# The maximise box: the window may grow for a moment, then it is back at its size.
+click_box 1
+sleep 1.5
+expect_window $framed_width $framed_height "after its maximise box was clicked"
+grep -q 'set_maximized()' "$work/program.log" || fail "the maximise box asked nothing"
+
+# A message box is attached to the window: it names the window's surface as its parent.
+xdotool mousemove $((window_x + 3 + 136 + 36)) $((window_y + 30 + 61 + 9)) click --repeat 3 1
+xdotool type 0
+xdotool key Return
+wait_until 5 grep -q 'set_parent(xdg_toplevel@' "$work/program.log" ||
+  fail "no message box attached to the window appeared"
+sleep 0.5
+xdotool key Return
+expect_window $framed_width $framed_height "after the message box was dismissed"
+
+click_box 0
+expect_exit 0 2 "a click on its close box"
+stop_weston
+
+# weston's kiosk shell makes every window full screen; the window keeps its size, without the
+# title bar, which Qt drops in full screen, in the middle of the screen.
+start_weston kiosk-shell.so
+start_wayland_program
+expect_window 297 305 "when the compositor makes it full screen"
+stop_program
+echo "PASS"
