@@ -1,4 +1,5 @@
-// Feeds arbitrary entry texts to the conversion and to whole runs on a real plot image.
+// Feeds arbitrary entry texts to the conversion and to whole runs on a real plot image. (The
+// conversion alone, many times faster: ConversionFuzzer.cpp.)
 //
 // Input layout: the first byte holds the options, the rest is split at 0x1F bytes into the texts
 // of txtN, txtX1, txtX2, txtQ1 and txtQ2 (missing texts are empty; the last one takes any
@@ -10,31 +11,28 @@
 //   7     a larger count limit, enough for the image's buffered runs to fill up
 //
 // What must always hold:
-//   - StrToVal returns a finite number or no value, in every locale;
-//   - the leading-number parse agrees with strtod on the number the text begins with;
-//   - a number the locale writes reads back as that number, and written with an exponent far
-//     beyond the double range it cannot be read, or far below it reads as 0 with its sign;
+//   - each text passes the conversion checks of ConversionChecks.h;
 //   - the run completes or reports a preparation failure that matches the entries, and a
 //     failing preparation leaves the previous drawing untouched;
 //   - the image keeps its size and holds only the background, axis and trace colours;
 //   - the image is the same whether the run hands the traces over in blocks or draws them
-//     segment by segment.
+//     segment by segment;
+//   - an image reused from the inputs before shows the default run as a new image does.
 
 #include <QColor>
 #include <QImage>
 #include <QLocale>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <optional>
-#include <string>
 
+#include "ConversionChecks.h"
 #include "calc/CalculationRun.h"
 #include "calc/StrToVal.h"
 #include "ui/PlotImage.h"
@@ -43,6 +41,8 @@ namespace {
 
 using calc::Entry;
 using calc::RunOutcome;
+using fuzz::Check;
+using fuzz::Fail;
 using Status = RunOutcome::Status;
 
 constexpr char kSeparator = 0x1F;
@@ -54,102 +54,6 @@ constexpr double kLargeCountLimit = 5000;
 
 // The plot area's background, a grey unlike any of the drawing colours.
 const QColor kBackground(239, 239, 239);
-
-[[noreturn]] void Fail(const char* what, const QString& text = {}) {
-  std::fprintf(stderr, "invariant broken: %s [%s]\n", what, qPrintable(text));
-  std::abort();
-}
-
-void Check(bool condition, const char* what, const QString& text = {}) {
-  if (!condition) Fail(what, text);
-}
-
-const std::array<QLocale, 4>& Locales() {
-  static const std::array<QLocale, 4> locales{
-      QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia),
-      QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)};
-  return locales;
-}
-
-QString Decode(const std::uint8_t* data, std::size_t size, int encoding) {
-  const auto* chars = reinterpret_cast<const char*>(data);
-  const auto length = static_cast<qsizetype>(size);
-  switch (encoding) {
-    case 1:
-      return QString::fromLatin1(chars, length);
-    case 2: {
-      QString text(length / 2, Qt::Uninitialized);
-      for (qsizetype i = 0; i < text.size(); ++i) {
-        text[i] = QChar(static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
-      }
-      return text;
-    }
-    default:
-      return QString::fromUtf8(chars, length);
-  }
-}
-
-// The number a text begins with, read independently by the C library: the extent the parse
-// accepts (blanks, a sign, digits with one decimal point, an exponent with at least one digit)
-// is cut out and handed to strtod. No value when it overflows.
-std::optional<double> ReferenceLeadingNumber(const QString& s) {
-  const auto digit = [&s](qsizetype i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; };
-  qsizetype i = 0;
-  while (i < s.size() && (s[i] == u' ' || s[i] == u'\t')) ++i;
-  const qsizetype begin = i;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
-  bool anyDigit = false;
-  for (; digit(i); ++i) anyDigit = true;
-  if (i < s.size() && s[i] == u'.') {
-    for (++i; digit(i); ++i) anyDigit = true;
-  }
-  if (!anyDigit) return 0.0;
-  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-    qsizetype j = i + 1;
-    if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) ++j;
-    if (digit(j)) {
-      for (i = j; digit(i); ++i) {
-      }
-    }
-  }
-  const std::string extent = s.mid(begin, i - begin).toStdString();
-  errno = 0;
-  const double value = std::strtod(extent.c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(value)) return std::nullopt;
-  return value;
-}
-
-bool SameValue(double a, double b) {
-  return a == b && std::signbit(a) == std::signbit(b);
-}
-
-void CheckConversion(const QString& text) {
-  const std::optional<double> leading = calc::LeadingNumber(text);
-  if (leading) Check(std::isfinite(*leading), "leading number not finite", text);
-  const std::optional<double> reference = ReferenceLeadingNumber(text);
-  Check(leading.has_value() == reference.has_value(), "leading number overflow disagrees", text);
-  if (leading) Check(SameValue(*leading, *reference), "leading number differs from strtod", text);
-
-  for (const QLocale& locale : Locales()) {
-    const std::optional<double> value = calc::StrToVal(text, locale);
-    if (!value) continue;
-    Check(std::isfinite(*value), "StrToVal returned a non-finite number", text);
-    const QString written = locale.toString(*value, 'g', QLocale::FloatingPointShortest);
-    const std::optional<double> reread = calc::StrToVal(written, locale);
-    Check(reread && *reread == *value, "a number as the locale writes it reads back otherwise",
-          written);
-    if (*value == 0) continue;
-    const QString scientific = locale.toString(*value, 'e', QLocale::FloatingPointShortest);
-    const QString mantissa =
-        scientific.left(scientific.indexOf(locale.exponential())) + locale.exponential();
-    const QString huge = mantissa + locale.toString(999);
-    Check(!calc::StrToVal(huge, locale), "a number beyond the double range was read", huge);
-    const QString tiny = mantissa + locale.toString(-999);
-    const std::optional<double> zero = calc::StrToVal(tiny, locale);
-    Check(zero && SameValue(*zero, std::copysign(0.0, *value)),
-          "a number below the double range does not read as 0 with its sign", tiny);
-  }
-}
 
 struct FuzzWindow {
   std::array<QString, kEntryCount> texts;
@@ -194,13 +98,22 @@ __attribute__((no_sanitize("coverage"))) void CheckImage(ui::PlotImage& surface,
       qRgb(calc::kFirstTraceColour.r, calc::kFirstTraceColour.g, calc::kFirstTraceColour.b),
       qRgb(calc::kSecondTraceColour.r, calc::kSecondTraceColour.g, calc::kSecondTraceColour.b),
   };
-  for (int y = 0; y < image.height(); ++y) {
+  // A whole row is checked at once, without a branch per pixel; a row with a stranger in it is
+  // searched for the report.
+  const int width = image.width();
+  const int height = image.height();
+  for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
+    bool allKnown = true;
+    for (int x = 0; x < width; ++x) {
       const QRgb pixel = line[x] | 0xFF000000u;
-      bool known = false;
-      for (const QRgb colour : allowed) known = known || pixel == colour;
-      if (!known) {
+      allKnown &=
+          pixel == allowed[0] || pixel == allowed[1] || pixel == allowed[2] || pixel == allowed[3];
+    }
+    if (allKnown) continue;
+    for (int x = 0; x < width; ++x) {
+      const QRgb pixel = line[x] | 0xFF000000u;
+      if (std::find(std::begin(allowed), std::end(allowed), pixel) == std::end(allowed)) {
         Fail("a pixel outside the background, axis and trace colours",
              QStringLiteral("%1,%2 = #%3").arg(x).arg(y).arg(pixel, 8, 16, QLatin1Char('0')));
       }
@@ -236,33 +149,60 @@ struct SegmentBySegment {
   }
 };
 
-void CheckRun(FuzzWindow& window, const Geometry& geometry, double countLimit) {
+// The images of one geometry, kept from input to input, so that an input costs no allocation.
+// Each input starts them with the default run, which clears them and sets the plot's width.
+struct Images {
+  ui::PlotImage surface;
+  ui::PlotImage reference;
+  // The default run on a new image, by locale (the default entries read differently in each).
+  std::array<QImage, 4> defaults;
+};
+
+Images& ImagesFor(const Geometry& geometry) {
+  static std::array<std::unique_ptr<Images>, kGeometries.size()> images;
+  auto& slot = images[&geometry - kGeometries.data()];
+  if (!slot) {
+    slot.reset(new Images{{geometry.innerSize, geometry.devicePixelRatio, kBackground},
+                          {geometry.innerSize, geometry.devicePixelRatio, kBackground},
+                          {}});
+    for (std::size_t i = 0; i < slot->defaults.size(); ++i) {
+      ui::PlotImage fresh(geometry.innerSize, geometry.devicePixelRatio, kBackground);
+      calc::Calculate(DefaultWindow(fuzz::Locales()[i]), fresh);
+      slot->defaults[i] = fresh.Image();
+    }
+  }
+  return *slot;
+}
+
+void CheckRun(FuzzWindow& window, int localeIndex, const Geometry& geometry, double countLimit) {
   // A count that would iterate long is replaced; failing and non-iterating counts are kept.
   const std::optional<double> count = calc::StrToVal(window.texts[0], window.locale);
   if (count && *count > countLimit && *count < calc::kCountLimit) {
     window.texts[0] = QString::number(countLimit);
   }
 
-  ui::PlotImage surface(geometry.innerSize, geometry.devicePixelRatio, kBackground);
+  Images& images = ImagesFor(geometry);
+  const QImage& defaults = images.defaults[localeIndex];
+  ui::PlotImage& surface = images.surface;
   const RunOutcome previous = calc::Calculate(DefaultWindow(window.locale), surface);
   Check(previous.status == Status::Completed, "the default run did not complete");
-  const QImage before = surface.Image().copy();
+  Check(surface.Image() == defaults,
+        "a reused image shows the default run otherwise than a new one");
 
   const RunOutcome outcome = calc::Calculate(window, surface);
   const std::optional<RunOutcome> failure = ExpectedFailure(window);
   if (failure) {
     Check(outcome == *failure, "the run reported another outcome than its entries call for");
-    Check(surface.Image() == before, "a failing preparation changed the drawing");
+    Check(surface.Image() == defaults, "a failing preparation changed the drawing");
   } else {
     Check(outcome.status == Status::Completed, "the run did not complete");
   }
   CheckImage(surface, geometry);
 
-  ui::PlotImage reference(geometry.innerSize, geometry.devicePixelRatio, kBackground);
-  SegmentBySegment oneByOne{reference};
+  SegmentBySegment oneByOne{images.reference};
   calc::Calculate(DefaultWindow(window.locale), oneByOne);
   calc::Calculate(window, oneByOne);
-  Check(surface.Image() == reference.Image(),
+  Check(surface.Image() == images.reference.Image(),
         "drawing in blocks differs from drawing segment by segment");
 }
 
@@ -275,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FuzzWindow window;
   window.fractional = (options & 1) != 0;
-  window.locale = Locales()[(options >> 3) & 3];
+  const int localeIndex = (options >> 3) & 3;
+  window.locale = fuzz::Locales()[localeIndex];
   std::size_t pos = 1;
   for (int entry = 0; entry < kEntryCount && pos <= size; ++entry) {
     std::size_t end = pos;
@@ -284,12 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       end = size;
     }
-    window.texts[entry] = Decode(data + pos, end - pos, encoding);
+    window.texts[entry] = fuzz::Decode(data + pos, end - pos, encoding);
     pos = end + 1;
   }
 
-  for (const QString& text : window.texts) CheckConversion(text);
-  CheckRun(window, kGeometries[(options >> 5) & 3],
+  for (const QString& text : window.texts) fuzz::CheckConversion(text);
+  CheckRun(window, localeIndex, kGeometries[(options >> 5) & 3],
            (options & 0x80) != 0 ? kLargeCountLimit : kSmallCountLimit);
   return 0;
 }

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Builds the fuzz preset and fuzzes the entries for SECONDS seconds on a copy of the seed corpus.
-# Exits non-zero when the fuzzer finds a failing input; the input is kept in the work folder and
-# its path is printed. FUZZ_BUILD_DIR overrides the build folder (default: the preset's).
+# Builds the fuzz preset and fuzzes for SECONDS seconds in all: the entry conversion alone for
+# half the time, whole runs (entries_fuzzer) for the other half, each on a copy of its own
+# seed corpus in fuzz/corpus/, with as many workers as there are processors, at most 8
+# (FUZZ_WORKERS overrides). Prints each target's libFuzzer summary and the number of inputs it
+# tried. Exits non-zero when a target finds a failing input; the input is kept in the work folder
+# and its path is printed. FUZZ_BUILD_DIR overrides the build folder (default: the preset's).
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -11,23 +14,59 @@ fi
 seconds=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${FUZZ_BUILD_DIR:-$source_dir/build/fuzz}
+workers=${FUZZ_WORKERS:-$(nproc)}
+[ "$workers" -le 8 ] || workers=8
 
 cmake --preset fuzz -S "$source_dir" -B "$build_dir" >/dev/null
-cmake --build "$build_dir" --target entries_fuzzer
+cmake --build "$build_dir" --target conversion_fuzzer entries_fuzzer
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/entries-fuzz.XXXXXX")
-mkdir "$work/corpus" "$work/artifacts"
-cp "$source_dir"/fuzz/corpus/* "$work/corpus/"
+# TARGET CORPUS SECONDS: fuzzes one target; returns its status.
+fuzz_target() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  mkdir "$work/corpus" "$work/artifacts"
+  cp "$source_dir/fuzz/corpus/$2"/* "$work/corpus/"
+
+  # Each worker is a fuzzer of its own for the whole time, on the shared corpus, writing its
+  # report to fuzz-N.log (libFuzzer's fork mode would restart its workers every few seconds).
+  status=0
+  (cd "$work" && "$build_dir/fuzz/$1" -jobs="$workers" -workers="$workers" \
+    -max_total_time="$3" -timeout=25 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+    "$work/corpus" >"$work/log" 2>&1) || status=$?
+  for log in "$work"/fuzz-*.log; do
+    [ -e "$log" ] || continue
+    wait_count=0
+    # A worker may still be writing its report when the launcher returns.
+    while ! grep -q '^stat::peak_rss_mb' "$log" && [ "$wait_count" -lt 50 ]; do
+      sleep 0.1
+      wait_count=$((wait_count + 1))
+    done
+  done
+
+  echo "== $1: $3 s, $workers worker(s)"
+  inputs=0
+  for log in "$work"/fuzz-*.log; do
+    [ -e "$log" ] || continue
+    printf '%s: ' "$(basename "$log" .log)"
+    grep -E '^Done ' "$log" || echo 'no report'
+    n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    inputs=$((inputs + ${n:-0}))
+  done
+  echo "$1: $inputs inputs in all"
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$work"/fuzz-*.log "$work/log" 2>/dev/null || true
+    echo "$1 failed (exit $status); failing inputs:" >&2
+    ls -1 "$work"/artifacts/* >&2 || true
+    return "$status"
+  fi
+  rm -rf "$work"
+}
+
+conversion_seconds=$((seconds / 2))
+[ "$conversion_seconds" -ge 1 ] || conversion_seconds=1
+run_seconds=$((seconds - conversion_seconds))
+[ "$run_seconds" -ge 1 ] || run_seconds=1
 
 status=0
-"$build_dir/fuzz/entries_fuzzer" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
-  -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1 || status=$?
-
-grep -E '^(stat::|Done )' "$work/log" || true
-if [ "$status" -ne 0 ]; then
-  tail -n 60 "$work/log"
-  echo "fuzzer failed (exit $status); failing inputs:" >&2
-  ls -1 "$work"/artifacts/* >&2 || true
-  exit "$status"
-fi
-rm -rf "$work"
+fuzz_target conversion_fuzzer conversion "$conversion_seconds" || status=$?
+fuzz_target entries_fuzzer entries "$run_seconds" || status=$?
+exit "$status"

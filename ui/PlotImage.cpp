@@ -75,7 +75,10 @@ QRgb RgbOf(calc::Colour c) {
 PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
     : background_(background),
       image_(innerSize * devicePixelRatio, QImage::Format_RGB32),
-      points_(std::make_unique<calc::PlottedPoint[]>(kPoints + 1)) {
+      // Left uninitialised, not zero-filled: a run writes each point before it is read, all but
+      // the end, set here.
+      points_(new calc::PlottedPoint[kPoints + 1]) {
+  points_[0] = {};
   image_.setDevicePixelRatio(devicePixelRatio);
   deviceWidth_ = std::max(image_.width(), 0);
   deviceHeight_ = std::max(image_.height(), 0);
