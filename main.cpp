@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ui/DisplayCheck.h"
@@ -15,5 +16,14 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.mandelbrot_model.MandelbrotModel"));
   frmMandelbrot window;
   window.show();
-  return app.exec();
+  const int status = app.exec();
+  // Qt 6.4's Wayland platform may deadlock as it shuts down: its event thread waits in
+  // wl_display_read_events for a read the main thread never finishes, while the main thread waits
+  // for it in ~QWaylandDisplay. The window is closed and the program keeps nothing, so it ends
+  // here without taking the platform down.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

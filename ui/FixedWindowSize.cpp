@@ -64,7 +64,9 @@ void FixedWindowSize::Hold() {
   if (!size_.isValid()) return;
   const Qt::WindowStates states = window_->windowState();
   if (states & kLargeStates) {
-    if (window_->size() != size_ && !restoring_) {
+    // Even at its size a full-screen window has lost its border and close box. A system that
+    // insists, as a kiosk does, is asked only so often.
+    if (!restoring_) {
       restoring_ = true;
       AskNormal(kAskTimes);
     }

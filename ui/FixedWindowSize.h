@@ -13,9 +13,9 @@ namespace ui {
 // whatever the window manager or the compositor asks.
 //
 // Window managers offer no resizing for such a window; a few offer maximising or full screen
-// anyway (xfwm4 grows such a window to the whole screen).
-// Whenever the system makes the window maximised or full screen at another size, the window asks
-// to be a normal window again, and takes its size back once the system says it is one.
+// anyway (xfwm4 grows such a window to the whole screen; openbox puts it in the corner of the
+// screen without its border). Whenever the system makes the window maximised or full screen, the
+// window asks to be a normal window again, and takes its size back once the system says it is one.
 //
 // On Wayland a maximised window must take the size the compositor configures: the title bar that
 // Qt draws there has a maximise box whatever the window's flags say, weston grants the request,
@@ -23,7 +23,8 @@ namespace ui {
 // So once the window asks to be maximised it may have any size; its controls keep their places,
 // and it asks to be normal again as above. A compositor that refuses the request says nothing:
 // after kAnswerWithinMs the size is fixed again. Full screen needs nothing of the kind there: a
-// full-screen surface may be smaller than the screen, and Qt keeps it at the fixed size.
+// full-screen surface may be smaller than the screen, and Qt keeps it at the fixed size; the
+// window asks to be normal all the same.
 class FixedWindowSize : public QObject {
  public:
   explicit FixedWindowSize(QWidget* window);
