@@ -21,7 +21,7 @@ if [[ "${1:-}" == "--other-processors" ]]; then
 fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
-    dbus-daemon python3-pyatspi weston qt6-wayland)
+    dbus-daemon python3-pyatspi weston qt6-wayland openbox)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev python3)

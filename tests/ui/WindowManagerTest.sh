@@ -1,0 +1,60 @@
+#!/bin/sh
+# The built program under a window manager that offers full screen even for a window of fixed
+# size (openbox, which puts such a window in the corner of the screen without its border): asked
+# for full screen or maximising, the window is soon a normal window at its size again. Its message
+# box is attached to it.
+#
+# usage: WindowManagerTest.sh PROGRAM SEND-WINDOW-STATE
+# Exits 77 (skipped) when openbox or the X tools it needs are not installed.
+
+program=$1
+send_state=$2
+. "$(dirname "$0")/XvfbSession.sh"
+
+require_tools Xvfb openbox xdotool xprop
+if [ ! -x "$send_state" ]; then
+  echo "SKIP: no _NET_WM_STATE sender (built only with the X11 development files)"
+  exit $skip
+fi
+
+wm_pid=
+trap 'end_child "$wm_pid"; cleanup' EXIT
+
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+start_xvfb
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wait_until 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_program
+
+normal_at_its_size() {
+  ! xprop -id "$window" _NET_WM_STATE | grep -q 'FULLSCREEN\|MAXIMIZED' &&
+    xdotool getwindowgeometry "$window" | grep -q 'Geometry: 297x305'
+}
+
+for states in _NET_WM_STATE_FULLSCREEN "_NET_WM_STATE_MAXIMIZED_HORZ _NET_WM_STATE_MAXIMIZED_VERT"; do
+  # shellcheck disable=SC2086 # one or two states
+  "$send_state" "$window" $states || fail "cannot send $states"
+  sleep 0.5
+  wait_until 5 normal_at_its_size ||
+    fail "asked for $states, the window is $(xprop -id "$window" _NET_WM_STATE) at \
+$(xdotool getwindowgeometry "$window" | grep Geometry)"
+done
+
+# A zero count brings the message box, which names the window as the one it belongs to.
+xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+xdotool key Tab Tab Tab Tab ctrl+a
+xdotool type 0
+xdotool key Return
+message_shown() {
+  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" | head -n 1)
+  [ -n "$box" ]
+}
+wait_until 5 message_shown || fail "no message box appeared"
+transient=$(xprop -id "$box" WM_TRANSIENT_FOR)
+[ "$(printf '%d' "${transient##* }")" -eq "$window" ] ||
+  fail "the message box is not attached to the window: $transient"
+echo "PASS"
