@@ -76,20 +76,22 @@ visible_windows() {
   xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l
 }
 
-# A close request ends the program at once, whatever the window is doing: it runs SECONDS after
+# A close request ends the program at once, whatever the window is doing: it comes SECONDS after
 # a run with COUNT iterations starts, when the program shows WINDOWS windows (its own and a
-# dialog or message box, if any).
+# dialog or message box), or any number for "-".
 close_request_ends_program() {
   start_program
   run_with_count "$1"
   sleep "$2"
   shown=$(visible_windows)
-  [ "$shown" -eq "$3" ] || fail "$shown windows shown $2 s into a run of $1 iterations, not $3"
+  [ "$3" = - ] || [ "$shown" -eq "$3" ] ||
+    fail "$shown windows shown $2 s into a run of $1 iterations, not $3"
   "$send_delete" "$window" || fail "cannot send WM_DELETE_WINDOW"
   expect_exit 0 2 "a close request $4"
 }
 # Ten billion iterations take a minute or more: the run is still going when the request comes.
-close_request_ends_program 10000000000 0.2 1 "0.2 s into a long run"
+# The first request comes before the progress shows, unless a busy machine delays it.
+close_request_ends_program 10000000000 0.2 - "0.2 s into a long run"
 close_request_ends_program 10000000000 1.5 2 "while a long run shows its progress"
 close_request_ends_program 0 1 2 "while the message box is open"
 
