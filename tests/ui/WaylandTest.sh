@@ -6,13 +6,19 @@
 # close box is clicked; under weston's kiosk shell, which makes every window full screen, it must
 # keep its size too.
 #
-# usage: WaylandTest.sh PROGRAM
+# usage: WaylandTest.sh PROGRAM [QT-PLATFORM-PLUGINS-FOLDER]
 # Exits 77 (skipped) when weston, the X tools or Qt's Wayland platform are not installed.
 
 program=$1
+platforms=$2
 . "$(dirname "$0")/XvfbSession.sh"
 
 require_tools Xvfb weston xdotool import convert
+# The program's own Qt may lack the Wayland platform (a build for another processor).
+if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ]; then
+  echo "SKIP: Qt's Wayland platform is not installed in $platforms"
+  exit $skip
+fi
 
 # weston's screen, and the colour of its background under the desktop shell.
 screen_width=600
