@@ -72,9 +72,10 @@ void FixedWindowSize::Hold() {
     }
     return;
   }
-  // Asked to be maximised and not yet answered: shrinking now would break the state to come.
-  if (released_ && !restoring_) return;
-  Fix();
+  // Normal again after asking. Otherwise nothing of this object's is to be undone: a window that
+  // was asked to be maximised and has no answer yet would break the state to come if it shrank,
+  // and a window that sets its own fixed size anew (a message box) is left to do so.
+  if (restoring_) Fix();
 }
 
 void FixedWindowSize::AskNormal(int times) {

@@ -62,9 +62,10 @@ stop_weston() {
 # Sets `geometry` to the width, height, left and top of what differs from weston's background
 # (the colour at its top left corner, where no window of the program lies): the program's windows.
 # The pointer waits in the bottom right corner, where it covers a few pixels that are painted over;
-# it moves there from beside it, since weston learns where it is only from a movement.
+# it comes in from outside weston's window, since weston follows it only once it has entered.
 screen_content() {
-  xdotool mousemove $((screen_width - 2)) $((screen_height - 2)) \
+  xdotool mousemove $((screen_width + 10)) $((screen_height + 10)) \
+    mousemove $((screen_width - 2)) $((screen_height - 2)) \
     mousemove $((screen_width - 1)) $((screen_height - 1))
   import -window root "$work/screen.png" 2>/dev/null || return 1
   geometry=$(convert "$work/screen.png" -crop ${screen_width}x${screen_height}+0+0 +repage \
