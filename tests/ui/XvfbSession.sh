@@ -54,7 +54,14 @@ wait_until() {
 # Waits until PID, a child of this shell, has exited, and sets `status` to its exit status. One
 # still running after SECONDS is killed, and so ends with 137 (128 + SIGKILL).
 wait_for_exit() {
-  (sleep "$2"; kill -KILL "$1" 2>/dev/null) >/dev/null 2>&1 &
+  # The watchdog takes its sleep along when it is stopped, so that nothing is left running.
+  (
+    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+    sleep "$2" &
+    sleeper=$!
+    wait "$sleeper"
+    kill -KILL "$1" 2>/dev/null
+  ) >/dev/null 2>&1 &
   watchdog=$!
   wait "$1"
   status=$?
