@@ -6,7 +6,7 @@
 # need (scripts/test-other-processors.sh).
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+packages=(g++ cmake ninja-build qt6-base-dev libgl-dev libxkbcommon-dev
   libxcb1-dev fonts-dejavu-core)
 architectures=()
 if [[ "${1:-}" == "--other-processors" ]]; then
@@ -15,20 +15,20 @@ if [[ "${1:-}" == "--other-processors" ]]; then
   packages+=(g++-i686-linux-gnu g++-aarch64-linux-gnu qemu-user clang libc++-dev libc++abi-dev
     libgtest-dev)
   for architecture in "${architectures[@]}"; do
-    packages+=("qt6-base-dev:$architecture" "qt6-qpa-plugins:$architecture"
+    packages+=("qt6-base-dev:$architecture"
       "libgl-dev:$architecture" "libxcb1-dev:$architecture" "libgtest-dev:$architecture")
   done
 fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
-    dbus-daemon python3-pyatspi weston qt6-wayland openbox)
+    dbus-daemon python3-pyatspi weston qt6-wayland openbox procps)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev python3)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
-    file xvfb xdotool x11-utils)
+    file xvfb xdotool x11-utils procps)
 fi
 
 missing=()

@@ -37,7 +37,7 @@ else
 fi
 
 echo "== dpkg-buildpackage -us -uc -b"
-if ! (cd "$tree" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1; then
+if ! (cd "$tree" && dpkg-buildpackage -us -uc -b -J"$(nproc)") >"$work/build.log" 2>&1; then
   tail -n 80 "$work/build.log"
   fail "the package did not build"
 fi
