@@ -16,8 +16,8 @@ class WindowInputBlock;
 // processed now and then so that the dialog answers and the plot shows as it grows, and the
 // window itself takes no input. Before the dialog shows, only the window system's requests are
 // answered, so that closing the window ends the run at once; the user's input waits for the end
-// of the run. Closing the window at any moment ends the run. The run asks Continue every 16384
-// iterations; reading a clock that seldom costs the loop nothing measurable.
+// of the run. Closing the window at any moment ends the run. The run asks Continue every
+// calc::kCheckInterval iterations; reading a clock that seldom costs the loop nothing measurable.
 class RunProgress {
  public:
   // `window` is blocked while the dialog shows; `plot` is repainted as the run goes on.

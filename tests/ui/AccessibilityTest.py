@@ -3,7 +3,7 @@ labels, and the plot area's description, announced after each run, including a c
 The runs are started and cancelled through the buttons' accessible actions, as a screen reader
 user would.
 
-usage: AccessibilityTest.py PID   (on an X display and a session bus the program uses)
+usage: AccessibilityTest.py PID   (on an X display and the D-Bus message bus the program uses)
 """
 
 import re

@@ -14,10 +14,10 @@ if ! "$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; t
   echo "SKIP: the AT-SPI Python bindings are not installed (python3-pyatspi)"
   exit 77
 fi
-if [ -z "$ACCESSIBILITY_TEST_SESSION" ]; then
+if [ -z "$ACCESSIBILITY_TEST_BUS" ]; then
   command -v dbus-run-session >/dev/null 2>&1 || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
-  # A session bus of its own, on which the accessibility bus is started when Qt asks for it.
-  ACCESSIBILITY_TEST_SESSION=1 exec dbus-run-session -- "$0" "$@"
+  # A D-Bus message bus of its own, on which the accessibility bus is started when Qt asks for it.
+  ACCESSIBILITY_TEST_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 
 . "$here/XvfbSession.sh"

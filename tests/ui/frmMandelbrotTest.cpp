@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "WindowFixture.h"
+#include "calc/CalculationRun.h"
 #include "ui/EntryLengthLimit.h"
 #include "ui/PlotArea.h"
 #include "ui/frmMandelbrot.h"
@@ -639,7 +640,7 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   const QImage cancelled = Plot();
   QCOMPARE(cancelled.pixelColor(0, 0), kDarkBlue);
   // The description says so, with the iterations drawn: those up to the question that the
-  // cancel answered, asked every 16384 iterations.
+  // cancel answered, asked every calc::kCheckInterval iterations.
   const QRegularExpression described(
       fractional
           ? QStringLiteral("^Вычисление отменено, нарисовано итераций: ([\\d\\x{a0}]+), только "
@@ -652,7 +653,7 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   const qlonglong drawn = QLocale().toLongLong(match.captured(1), &isNumber);
   QVERIFY2(isNumber, qPrintable(match.captured(1)));
   QVERIFY(drawn > 0 && drawn < 1000000000);
-  QCOMPARE(drawn % 16384, 0);
+  QCOMPARE(drawn % calc::kCheckInterval, 0);
 
   // The window works normally afterwards.
   Child<QLineEdit>("txtX1")->setText(QStringLiteral("0,6"));
