@@ -35,11 +35,18 @@ const char* Variable(const char* name) {
 }
 
 // Qt tries the platforms of a list such as "wayland;xcb" in turn; each may carry options after
-// a colon.
+// a colon. Named none, it tries X11, and Wayland too only in what says it is a Wayland session
+// (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland): a compositor on the default socket alone
+// is not tried.
 Kinds PlatformKinds(int argc, char* argv[]) {
   const char* named = Option(argc, argv, "platform");
   if (!named) named = Variable("QT_QPA_PLATFORM");
-  if (!named) return {true, true, false};
+  if (!named) {
+    const char* sessionType = Variable("XDG_SESSION_TYPE");
+    const bool wayland = Variable("WAYLAND_DISPLAY") ||
+                         (sessionType && std::string_view(sessionType) == "wayland");
+    return {true, wayland, false};
+  }
   Kinds kinds;
   std::string_view list = named;
   while (!list.empty()) {

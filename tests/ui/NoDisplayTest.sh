@@ -31,7 +31,7 @@ refuses() {
   what=$1
   shift
   output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM \
-    XDG_RUNTIME_DIR="$runtime" "$@" "$program" 2>&1)
+    -u XDG_SESSION_TYPE XDG_RUNTIME_DIR="$runtime" "$@" "$program" 2>&1)
   status=$?
   [ "$status" -eq 1 ] || fail "$what: status $status, not 1: $output"
   [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || fail "$what: more than one line: $output"
@@ -49,6 +49,26 @@ refuses "a display and a compositor that are not there" \
   DISPLAY=":$free_display" WAYLAND_DISPLAY=no-compositor-here
 refuses "Wayland asked for, with only a dead X display" \
   DISPLAY=":$free_display" QT_QPA_PLATFORM=wayland
+
+# Outside a Wayland session Qt does not try a compositor's socket at the default place, so one
+# that listens there does not make the program start.
+if command -v python3 >/dev/null 2>&1; then
+  python3 -c 'import socket, sys, time
+listener = socket.socket(socket.AF_UNIX)
+listener.bind(sys.argv[1])
+listener.listen()
+time.sleep(30)' "$runtime/wayland-0" &
+  listener=$!
+  tries=50
+  until [ -S "$runtime/wayland-0" ] || [ "$tries" -eq 0 ]; do
+    tries=$((tries - 1))
+    sleep 0.1
+  done
+  refuses "a compositor's socket at the default place, outside a Wayland session"
+  kill "$listener"
+  wait "$listener" 2>/dev/null
+  rm -f "$runtime/wayland-0"
+fi
 
 # A platform that needs no display is left to Qt: the program starts and runs until stopped.
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" "$program" -platform offscreen \
