@@ -35,7 +35,7 @@ const char* Variable(const char* name) {
 }
 
 // Qt tries the platforms of a list such as "wayland;xcb" in turn; each may carry options after
-// a colon. Named none, it tries X11, and Wayland too only in what says it is a Wayland session
+// a colon. Named none, it tries X11, and Wayland too only where the desktop says it is one
 // (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland): a compositor on the default socket alone
 // is not tried.
 Kinds PlatformKinds(int argc, char* argv[]) {

@@ -50,7 +50,7 @@ refuses "a display and a compositor that are not there" \
 refuses "Wayland asked for, with only a dead X display" \
   DISPLAY=":$free_display" QT_QPA_PLATFORM=wayland
 
-# Outside a Wayland session Qt does not try a compositor's socket at the default place, so one
+# Outside a Wayland desktop Qt does not try a compositor's socket at the default place, so one
 # that listens there does not make the program start.
 if command -v python3 >/dev/null 2>&1; then
   python3 -c 'import socket, sys, time
@@ -64,7 +64,7 @@ time.sleep(30)' "$runtime/wayland-0" &
     tries=$((tries - 1))
     sleep 0.1
   done
-  refuses "a compositor's socket at the default place, outside a Wayland session"
+  refuses "a compositor's socket at the default place, outside a Wayland desktop"
   kill "$listener"
   wait "$listener" 2>/dev/null
   rm -f "$runtime/wayland-0"
