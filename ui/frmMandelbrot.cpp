@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
+#include <QScopedValueRollback>
 
 #include "ui/EntryLengthLimit.h"
 #include "ui/FixedWindowSize.h"
@@ -206,6 +207,11 @@ void frmMandelbrot::showEvent(QShowEvent* event) {
 }
 
 void frmMandelbrot::cmdCalc_Click() {
+  // A run answers events while it lasts. The user's input is held back, but a press that comes
+  // another way, such as a screen reader's action on the button, would start a second run inside
+  // this one, on the same plot.
+  if (running_) return;
+  const QScopedValueRollback<bool> running(running_, true);
   ui::RunProgress progress(this, pctGraph, windowTitle());
   const bool fractional = fractionalView_;
   const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph, progress);

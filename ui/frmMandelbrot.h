@@ -57,4 +57,6 @@ class frmMandelbrot : public QDialog {
 
   // The state of chkView, kept here because the run asks for it at every plotted value.
   bool fractionalView_ = false;
+  // Set while cmdCalc_Click runs a calculation.
+  bool running_ = false;
 };

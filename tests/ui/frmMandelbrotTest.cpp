@@ -2,6 +2,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -29,6 +30,7 @@
 #include "calc/CalculationRun.h"
 #include "ui/EntryLengthLimit.h"
 #include "ui/PlotArea.h"
+#include "ui/RunProgress.h"
 #include "ui/frmMandelbrot.h"
 
 namespace {
@@ -114,10 +116,13 @@ class frmMandelbrotTest : public QObject, public WindowFixture {
   void togglingTheOptionKeepsThePlot();
   void longRunShowsProgressAndCanBeCancelled_data();
   void longRunShowsProgressAndCanBeCancelled();
+  void pressDuringARunStartsNoOther_data();
+  void pressDuringARunStartsNoOther();
 
  private:
   QImage Plot() const;
   void RunWithEnter();
+  void EnterLongRun();
   bool PlotIsBlank() const;
   void VerifyDefaultRun(const QImage& plot) const;
 };
@@ -154,6 +159,15 @@ QImage frmMandelbrotTest::Plot() const {
 
 void frmMandelbrotTest::RunWithEnter() {
   QTest::keyClick(Child<QLineEdit>("txtN"), Qt::Key_Return);
+}
+
+// A billion iterations of a bounded orbit: minutes, unless cancelled.
+void frmMandelbrotTest::EnterLongRun() {
+  Child<QLineEdit>("txtX1")->setText(QStringLiteral("0"));
+  Child<QLineEdit>("txtX2")->setText(QStringLiteral("0"));
+  Child<QLineEdit>("txtQ1")->setText(QStringLiteral("-1,9"));
+  Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0"));
+  Child<QLineEdit>("txtN")->setText(QStringLiteral("1000000000"));
 }
 
 bool frmMandelbrotTest::PlotIsBlank() const {
@@ -584,12 +598,7 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled_data() {
 void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   QFETCH(QString, how);
   QFETCH(bool, fractional);
-  // A billion iterations of a bounded orbit: minutes, unless cancelled.
-  Child<QLineEdit>("txtX1")->setText(QStringLiteral("0"));
-  Child<QLineEdit>("txtX2")->setText(QStringLiteral("0"));
-  Child<QLineEdit>("txtQ1")->setText(QStringLiteral("-1,9"));
-  Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0"));
-  Child<QLineEdit>("txtN")->setText(QStringLiteral("1000000000"));
+  EnterLongRun();
   auto* chkView = Child<QCheckBox>("chkView");
   chkView->setChecked(fractional);
 
@@ -664,6 +673,50 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   chkView->setChecked(false);
   RunWithEnter();
   VerifyDefaultRun(Plot());
+}
+
+void frmMandelbrotTest::pressDuringARunStartsNoOther_data() {
+  QTest::addColumn<bool>("dialogShown");
+  QTest::newRow("before the progress shows") << false;
+  QTest::newRow("while the progress shows") << true;
+}
+
+// A screen reader presses the button through its accessible action, which no input block holds
+// back: the run that lasts answers it as it answers the window system, from inside the run.
+void frmMandelbrotTest::pressDuringARunStartsNoOther() {
+  QFETCH(bool, dialogShown);
+  EnterLongRun();
+  QAccessibleActionInterface* button = Accessible(Child<QPushButton>("cmdCalc"))->actionInterface();
+  QVERIFY(button);
+
+  // Presses once the run has begun, then waits past the time a second run would take to show
+  // its own progress, and cancels.
+  int runsShown = 0;
+  QElapsedTimer sincePress;
+  QTimer watcher;
+  watcher.setInterval(20);
+  connect(&watcher, &QTimer::timeout, this, [&] {
+    const auto dialogs = window_->findChildren<QProgressDialog*>(QStringLiteral("progressDialog"));
+    if (!sincePress.isValid()) {
+      if (!QApplication::overrideCursor() || (dialogShown && dialogs.isEmpty())) return;
+      button->doAction(QAccessibleActionInterface::pressAction());
+      sincePress.start();
+      return;
+    }
+    if (sincePress.elapsed() < 2 * ui::RunProgress::kShowAfterMs + 200) return;
+    watcher.stop();
+    runsShown = dialogs.size();
+    for (QProgressDialog* dialog : dialogs) dialog->cancel();
+  });
+  watcher.start();
+  QTest::mouseClick(Child<QPushButton>("cmdCalc"), Qt::LeftButton);
+
+  QVERIFY(!watcher.isActive());
+  QCOMPARE(runsShown, 1);
+  QVERIFY(!window_->findChild<QProgressDialog*>());
+  QVERIFY(!QApplication::overrideCursor());
+  const QString description = AccessibleDescription(Child<ui::PlotArea>("pctGraph"));
+  QVERIFY2(description.startsWith(QStringLiteral("Вычисление отменено")), qPrintable(description));
 }
 
 QTEST_MAIN(frmMandelbrotTest)
