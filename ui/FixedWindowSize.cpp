@@ -14,14 +14,12 @@ constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullSc
 }  // namespace
 
 FixedWindowSize::FixedWindowSize(QWidget* window) : QObject(window), window_(window) {
-  TakeSize();
   window_->installEventFilter(this);
 }
 
 bool FixedWindowSize::eventFilter(QObject*, QEvent* event) {
   switch (event->type()) {
     case QEvent::Show:
-      TakeSize();
       WatchStateRequests();
       break;
     case QEvent::WindowStateChange:
@@ -61,7 +59,7 @@ void FixedWindowSize::StateRequested(Qt::WindowState state) {
 }
 
 void FixedWindowSize::Hold() {
-  if (!size_.isValid()) return;
+  if (!TakeSize()) return;
   const Qt::WindowStates states = window_->windowState();
   if (states & kLargeStates) {
     // Even at its size a full-screen window has lost its border and close box. A system that

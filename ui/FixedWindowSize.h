@@ -47,7 +47,9 @@ class FixedWindowSize : public QObject {
   void Fix();
 
   QWidget* window_;
-  // The window's fixed size, taken before the system may change it; invalid while unknown.
+  // The window's fixed size, taken whenever the system changes the window's state or size, since
+  // a window such as a message box sets it only as it shows; kept while the window may have any
+  // size or asks to be normal again. Invalid while unknown.
   QSize size_;
   bool watching_ = false;
   // Set while the window may have any size because it asked to be maximised.

@@ -2,7 +2,7 @@
 # The built program under a window manager that offers full screen even for a window of fixed
 # size (openbox, which puts such a window in the corner of the screen without its border): asked
 # for full screen or maximising, the window is soon a normal window at its size again. Its message
-# box is attached to it.
+# box is attached to it, and held at its own size alike.
 #
 # usage: WindowManagerTest.sh PROGRAM SEND-WINDOW-STATE
 # Exits 77 (skipped) when openbox or the X tools it needs are not installed.
@@ -30,19 +30,25 @@ wm_pid=$!
 wait_until 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
 start_program
 
-normal_at_its_size() {
-  ! xprop -id "$window" _NET_WM_STATE | grep -q 'FULLSCREEN\|MAXIMIZED' &&
-    xdotool getwindowgeometry "$window" | grep -q 'Geometry: 297x305'
+# usage: normal_at_size WINDOW WIDTHxHEIGHT
+normal_at_size() {
+  ! xprop -id "$1" _NET_WM_STATE | grep -q 'FULLSCREEN\|MAXIMIZED' &&
+    xdotool getwindowgeometry "$1" | grep -q "Geometry: $2\$"
 }
 
-for states in _NET_WM_STATE_FULLSCREEN "_NET_WM_STATE_MAXIMIZED_HORZ _NET_WM_STATE_MAXIMIZED_VERT"; do
-  # shellcheck disable=SC2086 # one or two states
-  "$send_state" "$window" $states || fail "cannot send $states"
-  sleep 0.5
-  wait_until 5 normal_at_its_size ||
-    fail "asked for $states, the window is $(xprop -id "$window" _NET_WM_STATE) at \
-$(xdotool getwindowgeometry "$window" | grep Geometry)"
-done
+# usage: held_at_size WINDOW WIDTHxHEIGHT WHAT
+held_at_size() {
+  for states in _NET_WM_STATE_FULLSCREEN "_NET_WM_STATE_MAXIMIZED_HORZ _NET_WM_STATE_MAXIMIZED_VERT"; do
+    # shellcheck disable=SC2086 # one or two states
+    "$send_state" "$1" $states || fail "cannot send $states to $3"
+    sleep 0.5
+    wait_until 5 normal_at_size "$1" "$2" ||
+      fail "asked for $states, $3 is $(xprop -id "$1" _NET_WM_STATE) at \
+$(xdotool getwindowgeometry "$1" | grep Geometry)"
+  done
+}
+
+held_at_size "$window" 297x305 "the window"
 
 # A zero count brings the message box, which names the window as the one it belongs to.
 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
@@ -57,4 +63,8 @@ wait_until 5 message_shown || fail "no message box appeared"
 transient=$(xprop -id "$box" WM_TRANSIENT_FOR)
 [ "$(printf '%d' "${transient##* }")" -eq "$window" ] ||
   fail "the message box is not attached to the window: $transient"
+
+# The box, of a fixed size too, keeps it the same way.
+box_size=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: //p')
+held_at_size "$box" "$box_size" "the message box"
 echo "PASS"
