@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/WindowDestroyedWatch.h"
 #include "ui/WindowInputBlock.h"
 
 namespace ui {
@@ -57,6 +58,8 @@ bool RunProgress::Continue(double i, double n) {
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     block_ = std::make_unique<WindowInputBlock>(window_);
+    // Destroyed by another client, the dialog could no longer cancel the run: it is closed then.
+    new WindowDestroyedWatch(dialog_.get());
     dialog_->show();
   }
   dialog_->setValue(static_cast<int>(i / n * kSteps));

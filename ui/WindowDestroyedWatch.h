@@ -7,9 +7,10 @@ class QWidget;
 
 namespace ui {
 
-// Ends the program when another X client destroys the window outright (XDestroyWindow, as
+// Closes a window that another X client destroys outright (XDestroyWindow, as
 // `xdotool windowclose` does). Qt's X11 platform does not report that: it would keep a window it
-// can no longer show, and the program would run on with nothing on the screen. The watch reads
+// can no longer show, so the program would run on with nothing on the screen, or a dialog gone
+// from the screen would go on standing in for its window. The watch reads
 // the X server's DestroyNotify for the window and closes it the way a window manager's close
 // request would, so the window's own closing rules apply; the X errors that Qt's last requests on
 // the vanished window bring are left unreported.

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ui/FixedWindowSize.h"
+#include "ui/WindowDestroyedWatch.h"
 #include "ui/WindowInputBlock.h"
 
 namespace ui {
@@ -19,6 +20,8 @@ QMessageBox* ShowWarning(QWidget* window, const QString& objectName, const QStri
   box->setModal(false);
   new WindowInputBlock(window, box);
   new FixedWindowSize(box);
+  // Destroyed by another client, the box would keep the window's input blocked for good.
+  new WindowDestroyedWatch(box);
   box->show();
   return box;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The built program under a bare X server: its caption, fixed size and title-bar functions as a
 # window manager reads them, a run started with Enter, closing it as a window manager would (also
-# during a long run and while a message shows), and another client destroying its window.
+# during a long run and while a message shows), and another client destroying its window or the
+# dialog over it.
 #
 # usage: ProgramTest.sh PROGRAM SEND-DELETE-WINDOW [SCREENSHOT.png]
 # Exits 77 (skipped) when the X tools it needs are not installed.
@@ -100,4 +101,37 @@ close_request_ends_program 0 1 2 "while the message box is open"
 start_program
 xdotool windowclose "$window" || fail "cannot destroy the window"
 expect_exit 0 2 "the window's destruction by another client"
+
+# Whether the plot shows a run with the default entries over its whole width: the first trace
+# at x = 5.5, in column 152 of the inner area, where a run of billions draws nothing.
+default_run_drawn() {
+  import -window "$window" "$work/window.png" || return 1
+  [ "$(convert "$work/window.png" -crop 1x1+162+130 +repage -format '%[hex:p{0,0}]' info:-)" = \
+    000000 ]
+}
+
+typed_count_runs() {
+  xdotool key ctrl+a && xdotool type 10 && xdotool key Return && sleep 0.3 && default_run_drawn
+}
+
+# Or it destroys the dialog that stands over the window, SECONDS after a run with COUNT
+# iterations starts. That dismisses the dialog as its close box does: the window takes input
+# again, and a count typed over the one in its entry runs.
+dialog_destruction_frees_window() {
+  start_program
+  run_with_count "$1"
+  sleep "$2"
+  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
+    head -n 1)
+  [ -n "$dialog" ] || fail "no dialog shows $2 s into a run of $1 iterations"
+  xdotool windowclose "$dialog" || fail "cannot destroy $3"
+  wait_until 5 [ "$(visible_windows)" -eq 1 ] || fail "$3 still shows after its destruction"
+  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  # Keys typed before the program has seen the destruction are still held back: type again.
+  wait_until 3 typed_count_runs || fail "the window takes no input after $3 was destroyed"
+  "$send_delete" "$window" || fail "cannot send WM_DELETE_WINDOW"
+  expect_exit 0 2 "a close request after $3 was destroyed"
+}
+dialog_destruction_frees_window 0 1 "the message box"
+dialog_destruction_frees_window 10000000000 1.5 "the progress dialog"
 echo "PASS"
