@@ -1,17 +1,18 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "ui/DisplayCheck.h"
 #include "ui/frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {
-  if (const std::string problem = ui::DisplayProblem(argc, argv); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+  ui::DisplayCheck display(argc, argv);
+  if (!display.Problem().empty()) {
+    std::fprintf(stderr, "%s\n", display.Problem().c_str());
     return 1;
   }
   QApplication app(argc, argv);
+  display.Release();
   // Wayland compositors find the window's icon and name through its desktop entry.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.mandelbrot_model.MandelbrotModel"));
   frmMandelbrot window;

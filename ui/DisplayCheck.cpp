@@ -71,26 +71,6 @@ void* Library(const char* name) {
   return dlopen(name, RTLD_LAZY | RTLD_LOCAL);
 }
 
-bool X11Reachable(const char* display) {
-  void* xcb = Library("libxcb.so.1");
-  if (!xcb) return false;
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-  bool reachable = false;
-  if (connect && hasError && disconnect) {
-    // xcb_connect returns an object in an error state rather than null when it fails.
-    void* connection = connect(display, nullptr);
-    reachable = hasError(connection) == 0;
-    disconnect(connection);
-  }
-  dlclose(xcb);
-  return reachable;
-}
-
 bool WaylandReachable() {
   // A socket handed over is taken by the first connection made with it: leave it to Qt.
   if (Variable("WAYLAND_SOCKET")) return true;
@@ -117,13 +97,46 @@ std::string Shown(const char* name, const char* value) {
 
 }  // namespace
 
-std::string DisplayProblem(int argc, char* argv[]) {
+// Opens a connection to `display` as Qt's X11 platform would, and keeps it if it opens.
+bool DisplayCheck::X11Reachable(const char* display) {
+  void* xcb = Library("libxcb.so.1");
+  if (!xcb) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  if (connect && hasError && disconnect) {
+    // xcb_connect returns an object in an error state rather than null when it fails.
+    void* connection = connect(display, nullptr);
+    if (hasError(connection) == 0) {
+      library_ = xcb;
+      connection_ = connection;
+      disconnect_ = disconnect;
+      return true;
+    }
+    disconnect(connection);
+  }
+  dlclose(xcb);
+  return false;
+}
+
+void DisplayCheck::Release() {
+  if (!connection_) return;
+  disconnect_(connection_);
+  dlclose(library_);
+  connection_ = nullptr;
+  library_ = nullptr;
+}
+
+DisplayCheck::DisplayCheck(int argc, char* argv[]) {
   const Kinds kinds = PlatformKinds(argc, argv);
-  if (kinds.other) return {};
+  if (kinds.other) return;
   const char* display = Option(argc, argv, "display");
   if (!display) display = Variable("DISPLAY");
-  if (kinds.x11 && display && X11Reachable(display)) return {};
-  if (kinds.wayland && WaylandReachable()) return {};
+  if (kinds.x11 && display && X11Reachable(display)) return;
+  if (kinds.wayland && WaylandReachable()) return;
 
   const char* waylandDisplay = Variable("WAYLAND_DISPLAY");
   std::string line = "mandelbrot-model: ";
@@ -141,7 +154,7 @@ std::string DisplayProblem(int argc, char* argv[]) {
   } else {
     line += "Wayland (WAYLAND_DISPLAY)";
   }
-  return line + ".";
+  problem_ = line + ".";
 }
 
 }  // namespace ui
@@ -151,9 +164,9 @@ std::string DisplayProblem(int argc, char* argv[]) {
 namespace ui {
 
 // Elsewhere the window system is always there.
-std::string DisplayProblem(int, char*[]) {
-  return {};
-}
+DisplayCheck::DisplayCheck(int, char*[]) {}
+
+void DisplayCheck::Release() {}
 
 }  // namespace ui
 

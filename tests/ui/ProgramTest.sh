@@ -1,8 +1,8 @@
 #!/bin/sh
 # The built program under a bare X server: its caption, fixed size and title-bar functions as a
 # window manager reads them, a run started with Enter, closing it as a window manager would (also
-# during a long run and while a message shows), and another client destroying its window or the
-# dialog over it.
+# during a long run and while a message shows), another client destroying its window or the
+# dialog over it, and the program as the only client of its display.
 #
 # usage: ProgramTest.sh PROGRAM SEND-DELETE-WINDOW [SCREENSHOT.png]
 # Exits 77 (skipped) when the X tools it needs are not installed.
@@ -134,4 +134,16 @@ dialog_destruction_frees_window() {
 }
 dialog_destruction_frees_window 0 1 "the message box"
 dialog_destruction_frees_window 10000000000 1.5 "the progress dialog"
+
+# The program may be the only client of its display, as in a session started with xinit, where
+# the server resets (or ends, as here) when its last client leaves: checking the display before
+# Qt starts must not be that last client. Nothing else connects before the program has.
+stop_xvfb
+start_xvfb --terminate
+env -u LC_ALL LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
+app_pid=$!
+sleep 1.5
+program_running || fail "as the display's only client, the program ended: $(cat "$work/program.log")"
+kill -0 "$xvfb_pid" 2>/dev/null || fail "the display ended as the program started"
+stop_program
 echo "PASS"

@@ -77,14 +77,20 @@ display_answers() {
 # listens there. -noreset: a server resets when its last client disconnects and drops every
 # connection still being set up, so a short-lived client (xprop, xdotool) ending just as the
 # program connects would leave the program with "could not connect to display".
+# With --terminate the server ends instead when its last client leaves, and nothing here connects
+# to it: the program is to be its first client.
 start_xvfb() {
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 640x480x24 \
+  at_last_client=-noreset
+  [ "$1" = --terminate ] && at_last_client=-terminate
+  : >"$work/display"
+  Xvfb -displayfd 3 $at_last_client -nolisten tcp -screen 0 640x480x24 \
     3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_until 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   DISPLAY=:$(cat "$work/display")
   export DISPLAY
-  wait_until 20 display_answers || fail "display $DISPLAY does not answer: $(cat "$work/xvfb.log")"
+  [ "$at_last_client" = -terminate ] || wait_until 20 display_answers ||
+    fail "display $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 }
 
 # Ends PID, a child of this shell (if any), and waits until it is gone.
