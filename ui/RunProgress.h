@@ -15,8 +15,9 @@ class WindowInputBlock;
 // progress dialog whose «Отмена», Escape or close box ends the run; while it shows, events are
 // processed now and then so that the dialog answers and the plot shows as it grows, and the
 // window itself takes no input. Before the dialog shows, only the window system's requests are
-// answered, so that closing the window ends the run at once; the user's input waits for the end
-// of the run. Closing the window at any moment ends the run. The run asks Continue every
+// answered, so that closing the window ends the run at once; the user's input is held back, and
+// taken after a run that ends before then, or dropped with the window's other input once the
+// dialog shows. Closing the window at any moment ends the run. The run asks Continue every
 // calc::kCheckInterval iterations; reading a clock that seldom costs the loop nothing measurable.
 class RunProgress {
  public:
