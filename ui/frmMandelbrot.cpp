@@ -160,12 +160,15 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
 
   new ui::WindowDestroyedWatch(this);
 
-  connect(chkView, &QCheckBox::toggled, this, [this](bool on) { fractionalView_ = on; });
   connect(cmdCalc, &QPushButton::clicked, this, &frmMandelbrot::cmdCalc_Click);
 }
 
 QString frmMandelbrot::EntryText(calc::Entry e) const {
   return Field(e)->text();
+}
+
+bool frmMandelbrot::FractionalView() const {
+  return chkView->isChecked();
 }
 
 QLineEdit* frmMandelbrot::Field(calc::Entry e) const {
@@ -213,7 +216,7 @@ void frmMandelbrot::cmdCalc_Click() {
   if (running_) return;
   const QScopedValueRollback<bool> running(running_, true);
   ui::RunProgress progress(this, pctGraph, windowTitle());
-  const bool fractional = fractionalView_;
+  const bool fractional = FractionalView();
   const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph, progress);
   // The run refreshes the area only before it draws; this shows what it drew.
   pctGraph->update();

@@ -28,7 +28,7 @@ class frmMandelbrot : public QDialog {
   explicit frmMandelbrot(QWidget* parent = nullptr);
 
   QString EntryText(calc::Entry e) const;
-  bool FractionalView() const { return fractionalView_; }
+  bool FractionalView() const;
   QLocale Locale() const { return QLocale(); }
 
  protected:
@@ -55,8 +55,6 @@ class frmMandelbrot : public QDialog {
   ui::PlotArea* pctGraph;
   QCheckBox* chkView;
 
-  // The state of chkView, kept here because the run asks for it at every plotted value.
-  bool fractionalView_ = false;
   // Set while cmdCalc_Click runs a calculation.
   bool running_ = false;
 };
