@@ -135,7 +135,7 @@ dialog_destruction_frees_window() {
 dialog_destruction_frees_window 0 1 "the message box"
 dialog_destruction_frees_window 10000000000 1.5 "the progress dialog"
 
-# The program may be the only client of its display, as in a session started with xinit, where
+# The program may be the only client of its display, as in a desktop started with xinit, where
 # the server resets (or ends, as here) when its last client leaves: checking the display before
 # Qt starts must not be that last client. Nothing else connects before the program has.
 stop_xvfb
