@@ -1,24 +1,55 @@
 #include "ui/EntryLengthLimit.h"
 
+#include <QEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 #include "ui/WindowMessage.h"
 
 namespace ui {
 
+namespace {
+
+// The characters of `text` as a person counts them: its grapheme clusters.
+qsizetype Characters(const QString& text) {
+  QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+  qsizetype count = 0;
+  while (boundaries.toNextBoundary() != -1) ++count;
+  return count;
+}
+
+}  // namespace
+
 EntryLengthLimit::EntryLengthLimit(QLineEdit* field)
     : QValidator(field), field_(field), text_(field->text()) {
   field->setValidator(this);
+  field->installEventFilter(this);
   connect(field, &QLineEdit::inputRejected, this, &EntryLengthLimit::Refuse);
   connect(field, &QLineEdit::textChanged, this, &EntryLengthLimit::CountEdit);
+  // Qt reports a selection an edit removes only after the edit's textChanged.
+  connect(field, &QLineEdit::selectionChanged, this,
+          [this] { replaced_ = field_->selectionLength(); });
 }
 
 QValidator::State EntryLengthLimit::validate(QString& text, int&) const {
-  return text.size() <= kMaxLength ? Acceptable : Invalid;
+  // Every character takes at least one unit.
+  if (text.size() <= kMaxLength) return Acceptable;
+  if (text.size() >= field_->maxLength()) return Invalid;
+  return Characters(text) <= kMaxLength ? Acceptable : Invalid;
+}
+
+// An input method may replace text beside the cursor with what it commits, selected or not.
+bool EntryLengthLimit::eventFilter(QObject*, QEvent* event) {
+  if (event->type() == QEvent::InputMethod) {
+    replaced_ = std::max<qsizetype>(replaced_,
+                                    static_cast<QInputMethodEvent*>(event)->replacementLength());
+  }
+  return false;
 }
 
 void EntryLengthLimit::Refuse() {
@@ -30,17 +61,22 @@ void EntryLengthLimit::Refuse() {
           .arg(field_->accessibleName(), QLocale().toString(kMaxLength)));
 }
 
-// Qt keeps one undo record for each character an edit inserts or removes, for as long as the
-// entry lives. Counted here from the text before and after, the changed part between their
-// common beginning and end.
+// Qt keeps one undo record for each UTF-16 unit an edit inserts or removes, for as long as the
+// entry lives. An edit that replaces a selection removes all of it and inserts anew, even where
+// it puts back the same text; any other edit records at least the part that differs between the
+// text before and after, their common beginning and end left out. The larger of the two counts
+// is never less than what Qt stores.
 void EntryLengthLimit::CountEdit(const QString& text) {
   const auto prefix = std::mismatch(text_.cbegin(), text_.cend(), text.cbegin(), text.cend());
   const qsizetype common = prefix.first - text_.cbegin();
   const auto suffix =
       std::mismatch(text_.crbegin(), text_.crend() - common, text.crbegin(), text.crend() - common);
   const qsizetype same = common + (suffix.first - text_.crbegin());
-  edited_ += (text_.size() - same) + (text.size() - same);
+  const qsizetype differing = (text_.size() - same) + (text.size() - same);
+  const qsizetype replacing = 2 * std::min(replaced_, text_.size()) + text.size() - text_.size();
+  edited_ += std::max(differing, replacing);
   text_ = text;
+  replaced_ = field_->selectionLength();
   if (edited_ > kHistoryLength)
     QMetaObject::invokeMethod(this, &EntryLengthLimit::ResetHistory, Qt::QueuedConnection);
 }
@@ -48,11 +84,11 @@ void EntryLengthLimit::CountEdit(const QString& text) {
 // Setting the same text again empties the undo history; the cursor and the selection stay.
 void EntryLengthLimit::ResetHistory() {
   if (edited_ <= kHistoryLength) return;
-  edited_ = 0;
   const int cursor = field_->cursorPosition();
   const int start = field_->selectionStart();
-  const int length = field_->selectedText().size();
+  const int length = field_->selectionLength();
   field_->setText(field_->text());
+  edited_ = 0;
   if (start < 0) {
     field_->setCursorPosition(cursor);
   } else if (cursor == start) {

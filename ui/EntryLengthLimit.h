@@ -14,19 +14,22 @@ namespace ui {
 // (−2^−1074 written out: a sign, "0," and 1 074 decimals); the limit leaves room beside it
 // for group separators, blanks and an exponent.
 //
+// Characters are counted as a person sees them: an emoji, a flag or a letter with its accents
+// is one, however many code points and UTF-16 units it takes. The message names that count.
+//
 // An edit that would make the text longer, typed, pasted (keys, context menu, middle click),
 // dropped or committed by an input method, is refused whole, never cut: the entry keeps its
 // text and a message says why. The entry's validator does it, which Qt consults after every
-// edit and which makes Qt undo an edit it finds invalid. Qt's own maximum length, 32 767, stays
-// above the limit: it only bounds what Qt takes in of a longer text (it records every inserted
-// character for undo) before the validator refuses it. The undo history is reset after enough
-// edits, so that it stays bounded too.
+// edit and which makes Qt undo an edit it finds invalid. Qt's own maximum length, 32 767 UTF-16
+// units, only bounds what Qt takes in of a longer text (it records every inserted unit for
+// undo) before the validator refuses it; a text Qt has cut there is refused too. The undo
+// history is reset after enough edits, so that it stays bounded too.
 class EntryLengthLimit : public QValidator {
   Q_OBJECT
 
  public:
   static constexpr int kMaxLength = 2000;
-  // Characters inserted and removed before the undo history is reset: many full pastes and
+  // UTF-16 units inserted and removed before the undo history is reset: many full pastes and
   // clears, a few megabytes at most.
   static constexpr qsizetype kHistoryLength = 64 * kMaxLength;
 
@@ -35,6 +38,9 @@ class EntryLengthLimit : public QValidator {
 
   State validate(QString& text, int& pos) const override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Refuse();
   void CountEdit(const QString& text);
@@ -42,6 +48,8 @@ class EntryLengthLimit : public QValidator {
 
   QLineEdit* field_;
   QString text_;
+  // The units the next edit may replace whole: the selection, or what an input method replaces.
+  qsizetype replaced_ = 0;
   qsizetype edited_ = 0;
 };
 

@@ -17,8 +17,9 @@
 #include "ui/frmMandelbrot.h"
 
 // The entries' length limit: a text that would make an entry longer is refused whole, however it
-// comes in, and said so; a text at the limit is taken whole and read as its number. (A drop or a
-// middle click inserts its text the same way as these; a test cannot stage either here.)
+// comes in, and said so; a text at the limit is taken whole and read as its number. Characters
+// are counted as a person sees them. (A drop or a middle click inserts its text the same way as
+// these; a test cannot stage either here.)
 
 namespace {
 
@@ -26,6 +27,9 @@ constexpr int kLimit = ui::EntryLengthLimit::kMaxLength;
 
 // How a text comes into an entry.
 enum class Way { CtrlV, ShiftInsert, ContextMenu, InputMethod };
+
+// An edit made again and again.
+enum class Edit { PasteAndClear, SamePasteOverAll, NearlySamePasteOverAll, InputMethodPutsBack };
 
 // The exact decimal form of the double nearest 0.6, padded with zeros to `length` characters:
 // it reads as 0.6 exactly.
@@ -38,6 +42,7 @@ QString ExactSixTenths(qsizetype length) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Edit)
 
 class EntryLengthTest : public QObject, public WindowFixture {
   Q_OBJECT
@@ -52,6 +57,10 @@ class EntryLengthTest : public QObject, public WindowFixture {
   void pasteAtTheLimitIsTakenWhole();
   void pasteOverASelectionCountsWhatStays();
   void typingAtTheLimitIsRefused();
+  void charactersCountAsAPersonSeesThem_data();
+  void charactersCountAsAPersonSeesThem();
+  void textQtCutsIsRefusedWhole();
+  void undoHistoryStaysBounded_data();
   void undoHistoryStaysBounded();
 
  private:
@@ -200,28 +209,104 @@ void EntryLengthTest::typingAtTheLimitIsRefused() {
   QVERIFY(!window_->findChild<QMessageBox*>());
 }
 
-// Qt keeps an undo record for every character pasted or cleared; after enough of them the
-// history starts afresh, so that pasting and clearing again and again cannot fill the memory.
+void EntryLengthTest::charactersCountAsAPersonSeesThem_data() {
+  QTest::addColumn<QString>("character");
+  QTest::newRow("digit") << QStringLiteral("7");
+  QTest::newRow("emoji beyond the Basic Multilingual Plane") << QStringLiteral("\U0001F600");
+  QTest::newRow("flag of two regional indicators") << QStringLiteral("\U0001F1F7\U0001F1FA");
+  QTest::newRow("letter with a combining accent") << QStringLiteral("e\u0301");
+  QTest::newRow("family of three joined emoji")
+      << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+}
+
+void EntryLengthTest::charactersCountAsAPersonSeesThem() {
+  QFETCH(QString, character);
+
+  auto* field = Child<QLineEdit>("txtX2");
+  field->setFocus();
+  field->selectAll();
+  const QString full = character.repeated(kLimit);
+  QGuiApplication::clipboard()->setText(full);
+  QTest::keySequence(field, QKeySequence::Paste);
+  QCOMPARE(field->text(), full);
+  QVERIFY(!window_->findChild<QMessageBox*>());
+
+  field->selectAll();
+  QGuiApplication::clipboard()->setText(character.repeated(kLimit + 1));
+  QTest::keySequence(field, QKeySequence::Paste);
+  QCOMPARE(field->text(), full);
+  ExpectNotice(field);
+}
+
+// One character longer than Qt takes in: Qt cuts it before the limit sees it, which must not
+// pass a part of it.
+void EntryLengthTest::textQtCutsIsRefusedWhole() {
+  auto* field = Child<QLineEdit>("txtQ1");
+  const QString before = field->text();
+  field->setFocus();
+  QGuiApplication::clipboard()->setText(QLatin1Char('a') +
+                                        QString(2 * field->maxLength(), QChar(0x0301)));
+  QTest::keySequence(field, QKeySequence::Paste);
+  QCOMPARE(field->text(), before);
+  ExpectNotice(field);
+}
+
+void EntryLengthTest::undoHistoryStaysBounded_data() {
+  QTest::addColumn<Edit>("edit");
+  QTest::newRow("paste, then clear") << Edit::PasteAndClear;
+  QTest::newRow("the same text pasted over all of it") << Edit::SamePasteOverAll;
+  QTest::newRow("a text one character apart pasted over all of it")
+      << Edit::NearlySamePasteOverAll;
+  QTest::newRow("an input method putting back the same text") << Edit::InputMethodPutsBack;
+}
+
+// Qt keeps an undo record for every character pasted, cleared or replaced, even by itself;
+// after enough of them the history starts afresh, so that editing again and again cannot fill
+// the memory.
 void EntryLengthTest::undoHistoryStaysBounded() {
+  QFETCH(Edit, edit);
+
   auto* field = Child<QLineEdit>("txtX1");
   field->setFocus();
   const QString text = ExactSixTenths(kLimit);
-  QGuiApplication::clipboard()->setText(text);
-  constexpr int kCycles = 3 * ui::EntryLengthLimit::kHistoryLength / (2 * kLimit);
+  QString other = text;
+  other[kLimit / 2] = QLatin1Char('1');
+  if (edit != Edit::PasteAndClear) field->setText(text);
+  constexpr int kCycles = 900;
   for (int i = 0; i < kCycles; ++i) {
-    QTest::keySequence(field, QKeySequence::Paste);
-    QTest::keySequence(field, QKeySequence::SelectAll);
-    QTest::keyClick(field, Qt::Key_Delete);
+    switch (edit) {
+      case Edit::PasteAndClear:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(field, QKeySequence::Paste);
+        QTest::keySequence(field, QKeySequence::SelectAll);
+        QTest::keyClick(field, Qt::Key_Delete);
+        break;
+      case Edit::SamePasteOverAll:
+      case Edit::NearlySamePasteOverAll:
+        QGuiApplication::clipboard()->setText(edit == Edit::SamePasteOverAll || i % 2 ? text
+                                                                                      : other);
+        QTest::keySequence(field, QKeySequence::SelectAll);
+        QTest::keySequence(field, QKeySequence::Paste);
+        break;
+      case Edit::InputMethodPutsBack: {
+        QInputMethodEvent event;
+        event.setCommitString(text, -field->cursorPosition(), kLimit);
+        QApplication::sendEvent(field, &event);
+        break;
+      }
+    }
   }
   QCoreApplication::processEvents();
-  QCOMPARE(field->text(), QString());
+  QCOMPARE(field->text(), edit == Edit::PasteAndClear ? QString() : text);
 
+  // Every step here inserts or removes a whole text of the limit's length.
   int steps = 0;
-  while (field->isUndoAvailable() && steps <= 2 * kCycles) {
+  while (field->isUndoAvailable() && steps <= kCycles) {
     field->undo();
     ++steps;
   }
-  QVERIFY2(steps < kCycles, qPrintable(QString::number(steps)));
+  QVERIFY2(steps * kLimit <= ui::EntryLengthLimit::kHistoryLength + 2 * kLimit,
+           qPrintable(QString::number(steps)));
 }
 
 QTEST_MAIN(EntryLengthTest)
