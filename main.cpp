@@ -6,11 +6,7 @@
 #include "ui/frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {
-  ui::DisplayCheck display(argc, argv);
-  if (!display.Problem().empty()) {
-    std::fprintf(stderr, "%s\n", display.Problem().c_str());
-    return 1;
-  }
+  ui::DisplayCheck display;
   QApplication app(argc, argv);
   display.Release();
   // Wayland compositors find the window's icon and name through its desktop entry.

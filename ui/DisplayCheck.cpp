@@ -1,173 +1,85 @@
 #include "ui/DisplayCheck.h"
 
-#if defined(__unix__) && !defined(__APPLE__)
-
-#include <dlfcn.h>
-
+#include <QList>
+#include <QMessageLogContext>
+#include <QMutex>
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <string>
 
 namespace ui {
 
 namespace {
 
-// Which kinds of display the platforms Qt will try can use.
-struct Kinds {
-  bool x11 = false;
-  bool wayland = false;
-  bool other = false;
+struct HeldMessage {
+  QtMsgType type;
+  std::string category;
+  QString text;
 };
 
-// The value of a Qt option given as "-name value" or "--name value", or null.
-const char* Option(int argc, char* argv[], std::string_view name) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.starts_with("--")) arg.remove_prefix(1);
-    if (arg.size() == name.size() + 1 && arg.front() == '-' && arg.substr(1) == name)
-      return argv[i + 1];
+QMutex mutex;
+QtMessageHandler passOn = nullptr;
+QList<HeldMessage> held;
+
+// What Qt's X11 and Wayland platforms say when their display cannot be reached.
+bool SaysUnreachable(const QString& text) {
+  return text.startsWith(QLatin1String("could not connect to display")) ||
+         text.startsWith(QLatin1String("Failed to create wl_display"));
+}
+
+std::string Shown(const char* name) {
+  const QByteArray value = qgetenv(name);
+  return std::string(name) + (value.isEmpty() ? " не задан" : "=" + value.toStdString());
+}
+
+void PassOn(const HeldMessage& message) {
+  const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+  passOn(message.type, context, message.text);
+}
+
+void PassHeldOn() {
+  for (const HeldMessage& message : held) PassOn(message);
+  held.clear();
+}
+
+void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  QMutexLocker lock(&mutex);
+  HeldMessage message{type, context.category ? context.category : "", text};
+  if (type != QtFatalMsg) {
+    held.append(std::move(message));
+    return;
   }
-  return nullptr;
-}
-
-const char* Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
-}
-
-// Qt tries the platforms of a list such as "wayland;xcb" in turn; each may carry options after
-// a colon. Named none, it tries X11, and Wayland too only where the desktop says it is one
-// (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland): a compositor on the default socket alone
-// is not tried.
-Kinds PlatformKinds(int argc, char* argv[]) {
-  const char* named = Option(argc, argv, "platform");
-  if (!named) named = Variable("QT_QPA_PLATFORM");
-  if (!named) {
-    const char* sessionType = Variable("XDG_SESSION_TYPE");
-    const bool wayland = Variable("WAYLAND_DISPLAY") ||
-                         (sessionType && std::string_view(sessionType) == "wayland");
-    return {true, wayland, false};
+  for (const HeldMessage& earlier : held) {
+    if (!SaysUnreachable(earlier.text)) continue;
+    const bool none = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const std::string line =
+        "mandelbrot-model: " +
+        (none ? std::string("нет графического сеанса: DISPLAY и WAYLAND_DISPLAY не заданы")
+              : "графический сеанс недоступен (" + Shown("DISPLAY") + ", " +
+                    Shown("WAYLAND_DISPLAY") + ")") +
+        "; окну нужен работающий сеанс X11 (DISPLAY) или Wayland (WAYLAND_DISPLAY).\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    // Qt is half started and aborts once this returns: nothing of it is to be taken down.
+    std::_Exit(1);
   }
-  Kinds kinds;
-  std::string_view list = named;
-  while (!list.empty()) {
-    const std::size_t end = list.find(';');
-    std::string_view platform = list.substr(0, end);
-    platform = platform.substr(0, platform.find(':'));
-    if (platform.starts_with("xcb")) {
-      kinds.x11 = true;
-    } else if (platform.starts_with("wayland")) {
-      kinds.wayland = true;
-    } else if (!platform.empty()) {
-      kinds.other = true;
-    }
-    list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
-  }
-  return kinds;
-}
-
-// The client libraries that Qt's platforms use, opened here only if installed: without them the
-// platform cannot start either.
-void* Library(const char* name) {
-  return dlopen(name, RTLD_LAZY | RTLD_LOCAL);
-}
-
-bool WaylandReachable() {
-  // A socket handed over is taken by the first connection made with it: leave it to Qt.
-  if (Variable("WAYLAND_SOCKET")) return true;
-  void* wayland = Library("libwayland-client.so.0");
-  if (!wayland) return false;
-  using Connect = void* (*)(const char*);
-  using Disconnect = void (*)(void*);
-  auto connect = reinterpret_cast<Connect>(dlsym(wayland, "wl_display_connect"));
-  auto disconnect = reinterpret_cast<Disconnect>(dlsym(wayland, "wl_display_disconnect"));
-  bool reachable = false;
-  if (connect && disconnect) {
-    if (void* display = connect(nullptr)) {
-      reachable = true;
-      disconnect(display);
-    }
-  }
-  dlclose(wayland);
-  return reachable;
-}
-
-std::string Shown(const char* name, const char* value) {
-  return std::string(name) + (value ? std::string("=") + value : std::string(" не задан"));
+  PassHeldOn();
+  PassOn(message);
 }
 
 }  // namespace
 
-// Opens a connection to `display` as Qt's X11 platform would, and keeps it if it opens.
-bool DisplayCheck::X11Reachable(const char* display) {
-  void* xcb = Library("libxcb.so.1");
-  if (!xcb) return false;
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-  if (connect && hasError && disconnect) {
-    // xcb_connect returns an object in an error state rather than null when it fails.
-    void* connection = connect(display, nullptr);
-    if (hasError(connection) == 0) {
-      library_ = xcb;
-      connection_ = connection;
-      disconnect_ = disconnect;
-      return true;
-    }
-    disconnect(connection);
-  }
-  dlclose(xcb);
-  return false;
-}
+DisplayCheck::DisplayCheck() { passOn = qInstallMessageHandler(Hold); }
 
 void DisplayCheck::Release() {
-  if (!connection_) return;
-  disconnect_(connection_);
-  dlclose(library_);
-  connection_ = nullptr;
-  library_ = nullptr;
-}
-
-DisplayCheck::DisplayCheck(int argc, char* argv[]) {
-  const Kinds kinds = PlatformKinds(argc, argv);
-  if (kinds.other) return;
-  const char* display = Option(argc, argv, "display");
-  if (!display) display = Variable("DISPLAY");
-  if (kinds.x11 && display && X11Reachable(display)) return;
-  if (kinds.wayland && WaylandReachable()) return;
-
-  const char* waylandDisplay = Variable("WAYLAND_DISPLAY");
-  std::string line = "mandelbrot-model: ";
-  if (!display && !waylandDisplay) {
-    line += "нет графического сеанса: DISPLAY и WAYLAND_DISPLAY не заданы";
-  } else {
-    line += "графический сеанс недоступен (" + Shown("DISPLAY", display) + ", " +
-            Shown("WAYLAND_DISPLAY", waylandDisplay) + ")";
-  }
-  line += "; окну нужен работающий сеанс ";
-  if (kinds.x11 && kinds.wayland) {
-    line += "X11 (DISPLAY) или Wayland (WAYLAND_DISPLAY)";
-  } else if (kinds.x11) {
-    line += "X11 (DISPLAY)";
-  } else {
-    line += "Wayland (WAYLAND_DISPLAY)";
-  }
-  problem_ = line + ".";
+  QMutexLocker lock(&mutex);
+  if (!passOn) return;
+  qInstallMessageHandler(passOn);
+  PassHeldOn();
+  passOn = nullptr;
 }
 
 }  // namespace ui
-
-#else
-
-namespace ui {
-
-// Elsewhere the window system is always there.
-DisplayCheck::DisplayCheck(int, char*[]) {}
-
-void DisplayCheck::Release() {}
-
-}  // namespace ui
-
-#endif

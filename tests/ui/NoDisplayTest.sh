@@ -1,7 +1,8 @@
 #!/bin/sh
 # The built program started where no windowing system can be reached: it says so in one line,
-# naming what it needs, and exits with 1, with no abort and no advice to reinstall it. Other Qt
-# platforms, which need no display, still start.
+# naming what it needs, and exits with 1, with no abort and no advice to reinstall it. A platform
+# that is not installed is Qt's to report, in its own words. Other Qt platforms, which need no
+# display, still start, and what Qt says on the way still reaches the output.
 #
 # usage: NoDisplayTest.sh PROGRAM
 
@@ -70,17 +71,34 @@ time.sleep(30)' "$runtime/wayland-0" &
   rm -f "$runtime/wayland-0"
 fi
 
-# A platform that needs no display is left to Qt: the program starts and runs until stopped.
-env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" "$program" -platform offscreen \
-  >/dev/null 2>&1 &
+# A platform that is not installed, as in a broken installation: Qt's own text, and its abort
+# (which leaves no core file here).
+output=$(ulimit -c 0
+  exec env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=not-installed \
+    "$program" 2>&1)
+status=$?
+[ "$status" -ne 0 ] && [ "$status" -ne 1 ] ||
+  fail "a platform that is not installed: status $status, not Qt's abort: $output"
+case $output in
+  *'"not-installed"'*'no Qt platform plugin could be initialized'*) ;;
+  *) fail "a platform that is not installed: not Qt's text: $output" ;;
+esac
+
+# A platform that needs no display is left to Qt: where Wayland, tried first, cannot be reached,
+# the program starts on the offscreen platform and runs until stopped, and Qt's word on Wayland
+# reaches the output once it has started.
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" "$program" \
+  -platform 'wayland;offscreen' >"$runtime/output" 2>&1 &
 pid=$!
 sleep 1
 case $(ps -o stat= -p "$pid" 2>/dev/null) in
   '' | Z*)
     wait "$pid"
-    fail "the program did not start on the offscreen platform (status $?)"
+    fail "the program did not start on the offscreen platform (status $?): $(cat "$runtime/output")"
     ;;
 esac
 kill "$pid"
 wait "$pid" 2>/dev/null
+grep -q wl_display "$runtime/output" ||
+  fail "what Qt said of Wayland did not reach the output: $(cat "$runtime/output")"
 echo "PASS"
