@@ -5,9 +5,11 @@
 #include <QDirIterator>
 #include <QFont>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRect>
 #include <QScopedValueRollback>
@@ -80,12 +82,17 @@ QString Quoted(const QString& text) {
   return text.first(shown) + QChar(0x2026);
 }
 
-// The window icon in every size drawn for the icon theme, so that it stays sharp at any scale.
+// The window icon in every size it is drawn in, so that it stays sharp at any scale. Read as PNG
+// by Qt's own reader: left to find the format, Qt loads every image-format plugin to ask it.
 QIcon ProgramIcon() {
   QIcon icon;
   QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
                      QDirIterator::Subdirectories);
-  while (sizes.hasNext()) icon.addFile(sizes.next());
+  while (sizes.hasNext()) {
+    QImageReader reader(sizes.next(), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+  }
   return icon;
 }
 

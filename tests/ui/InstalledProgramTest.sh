@@ -18,7 +18,7 @@ case $name in
   *) fail "caption: $name" ;;
 esac
 
-# Qt hands over the sizes that fit one X request: up to 128 x 128.
+# The window carries its icon in the sizes up to 128 x 128 (xprop reads no further by default).
 icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
 echo "window icon: $icons"
 for size in 16 32 48 128; do

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Compares the program's start-up with a bare dialog holding the same controls.
+
+Starts an Xvfb of its own and runs the start-up benchmark there: the medians of interleaved
+starts, each timed to the window mapped, with the processor time each took, and their ratios. With --files, also runs each once under
+strace and counts the files it opens until its window is mapped, listing those the program opens
+and the dialog does not.
+
+    bench/startup.py BUILD [--repetitions 20] [--files]
+
+BUILD is the build directory (with BUILD/mandelbrot-model and BUILD/bench/).
+"""
+
+import argparse
+import json
+import os
+import pathlib
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-noreset", "-nolisten", "tcp",
+         "-screen", "0", "640x480x24"],
+        pass_fds=[write], stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        sys.exit("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def run(benchmark, programs, repetitions):
+    result = subprocess.run(
+        [benchmark, f"--benchmark_repetitions={repetitions}",
+         "--benchmark_enable_random_interleaving=true", "--benchmark_format=json",
+         *programs], check=True, capture_output=True, text=True)
+    times = {}
+    for entry in json.loads(result.stdout)["benchmarks"]:
+        if entry.get("error_occurred"):
+            sys.exit(f"{entry['run_name']}: {entry['error_message']}")
+        if entry.get("run_type") == "iteration":
+            name = entry["run_name"].split("/iterations")[0]
+            times.setdefault(name, []).append(entry["real_time"])
+            times.setdefault(name + "/cpu", []).append(entry["cpu_ms"])
+    return times
+
+
+def opened_files(benchmark, program, work):
+    """The files `program` opens until its window is mapped, as strace sees them."""
+    trace = work / (program.name + ".trace")
+    wrapper = work / program.name
+    wrapper.write_text(f'#!/bin/sh\nexec strace -f -qq -e trace=openat -o "{trace}" "{program}"\n')
+    wrapper.chmod(0o755)
+    run(benchmark, [str(wrapper), str(wrapper)], 1)
+    files = set()
+    calls = 0
+    for line in trace.read_text().splitlines():
+        match = re.search(r'openat\([^"]*"([^"]*)".*= (-?\d+)', line)
+        if match:
+            calls += 1
+            if int(match.group(2)) >= 0:
+                files.add(match.group(1))
+    trace.unlink()
+    return calls, files
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build", type=pathlib.Path)
+    parser.add_argument("--repetitions", type=int, default=20)
+    parser.add_argument("--files", action="store_true")
+    args = parser.parse_args()
+    if args.files and not shutil.which("strace"):
+        sys.exit("--files needs strace (on Debian: apt install strace)")
+    build = args.build.resolve()
+    benchmark = build / "bench" / "startup_benchmark"
+    programs = [build / "mandelbrot-model", build / "bench" / "bare_dialog"]
+
+    xvfb, display = start_xvfb()
+    runtime = tempfile.TemporaryDirectory()
+    os.environ.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime.name)
+    try:
+        times = run(benchmark, [str(p) for p in programs], args.repetitions)
+        print(f"medians of {args.repetitions} interleaved starts: time to the mapped window, "
+              "the program's processor time")
+        for what in ("", "/cpu"):
+            program = statistics.median(times["BM_Start/program" + what])
+            bare = statistics.median(times["BM_Start/bare_dialog" + what])
+            print(f"  {what[1:] or 'time':4}  program {program:6.1f} ms  bare dialog {bare:6.1f} ms"
+                  f"  ratio {program / bare:6.3f}")
+        if args.files:
+            with tempfile.TemporaryDirectory() as work:
+                (calls, files), (bare_calls, bare_files) = (
+                    opened_files(benchmark, p, pathlib.Path(work)) for p in programs)
+            print("files opened until the window is mapped (openat calls / files opened):")
+            print(f"  program      {calls:5d} / {len(files)}")
+            print(f"  bare dialog  {bare_calls:5d} / {len(bare_files)}")
+            for name in sorted(files - bare_files):
+                print(f"  only the program: {name}")
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        runtime.cleanup()
+
+
+if __name__ == "__main__":
+    main()
