@@ -65,7 +65,8 @@ void EntryLengthLimit::Refuse() {
 // entry lives. An edit that replaces a selection removes all of it and inserts anew, even where
 // it puts back the same text; any other edit records at least the part that differs between the
 // text before and after, their common beginning and end left out. The larger of the two counts
-// is never less than what Qt stores.
+// is never less than what Qt stores. An undo, or a redo with more left, moves through what Qt
+// keeps and adds nothing.
 void EntryLengthLimit::CountEdit(const QString& text) {
   const auto prefix = std::mismatch(text_.cbegin(), text_.cend(), text.cbegin(), text.cend());
   const qsizetype common = prefix.first - text_.cbegin();
@@ -74,7 +75,7 @@ void EntryLengthLimit::CountEdit(const QString& text) {
   const qsizetype same = common + (suffix.first - text_.crbegin());
   const qsizetype differing = (text_.size() - same) + (text.size() - same);
   const qsizetype replacing = 2 * std::min(replaced_, text_.size()) + text.size() - text_.size();
-  edited_ += std::max(differing, replacing);
+  if (!field_->isRedoAvailable()) edited_ += std::max(differing, replacing);
   text_ = text;
   replaced_ = field_->selectionLength();
   if (edited_ > kHistoryLength)

@@ -62,6 +62,7 @@ class EntryLengthTest : public QObject, public WindowFixture {
   void textQtCutsIsRefusedWhole();
   void undoHistoryStaysBounded_data();
   void undoHistoryStaysBounded();
+  void undoReachesEveryEditWithinTheBound();
 
  private:
   void Insert(QLineEdit* field, const QString& text, Way way);
@@ -307,6 +308,35 @@ void EntryLengthTest::undoHistoryStaysBounded() {
   }
   QVERIFY2(steps * kLimit <= ui::EntryLengthLimit::kHistoryLength + 2 * kLimit,
            qPrintable(QString::number(steps)));
+}
+
+// Undoing moves through what Qt keeps without adding to it: every edit the history holds can be
+// undone, and redone.
+void EntryLengthTest::undoReachesEveryEditWithinTheBound() {
+  auto* field = Child<QLineEdit>("txtX1");
+  field->setFocus();
+  const QString first = field->text();
+  // Pastes of whole texts over all of it, half what the history holds.
+  constexpr int kPastes = ui::EntryLengthLimit::kHistoryLength / (4 * kLimit);
+  for (int i = 0; i < kPastes; ++i) {
+    QGuiApplication::clipboard()->setText(ExactSixTenths(kLimit - i));
+    QTest::keySequence(field, QKeySequence::SelectAll);
+    QTest::keySequence(field, QKeySequence::Paste);
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kPastes; ++i) {
+      QVERIFY2(field->isUndoAvailable(), qPrintable(QString::number(i)));
+      field->undo();
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(field->text(), first);
+    for (int i = 0; i < kPastes; ++i) {
+      QVERIFY2(field->isRedoAvailable(), qPrintable(QString::number(i)));
+      field->redo();
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(field->text(), ExactSixTenths(kLimit - kPastes + 1));
+  }
 }
 
 QTEST_MAIN(EntryLengthTest)
