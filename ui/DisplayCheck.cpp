@@ -72,7 +72,13 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
 
 }  // namespace
 
-DisplayCheck::DisplayCheck() { passOn = qInstallMessageHandler(Hold); }
+DisplayCheck::DisplayCheck() {
+  // Asked to abort at a warning, Qt would abort at one held back here, unseen.
+  if (qEnvironmentVariableIsSet("QT_FATAL_WARNINGS") ||
+      qEnvironmentVariableIsSet("QT_FATAL_CRITICALS"))
+    return;
+  passOn = qInstallMessageHandler(Hold);
+}
 
 void DisplayCheck::Release() {
   QMutexLocker lock(&mutex);
