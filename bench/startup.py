@@ -2,11 +2,12 @@
 """Compares the program's start-up with a bare dialog holding the same controls.
 
 Starts an Xvfb of its own and runs the start-up benchmark there: the medians of interleaved
-starts, each timed to the window mapped, with the processor time each took, and their ratios. With --files, also runs each once under
-strace and counts the files it opens until its window is mapped, listing those the program opens
-and the dialog does not.
+starts, each timed to the window mapped, with the processor time each took, and their ratios.
+With --files, also runs each once under strace and counts the files it opens until its window is
+mapped, listing those the program opens and the dialog does not; with --instructions, once under
+callgrind, counting the instructions run until then, which a busy machine does not disturb.
 
-    bench/startup.py BUILD [--repetitions 20] [--files]
+    bench/startup.py BUILD [--repetitions 20] [--files] [--instructions]
 
 BUILD is the build directory (with BUILD/mandelbrot-model and BUILD/bench/).
 """
@@ -53,13 +54,19 @@ def run(benchmark, programs, repetitions):
     return times
 
 
+def start_wrapped(benchmark, program, work, tool):
+    """Starts `program` once through `tool` (a command line before it) until its window is
+    mapped."""
+    wrapper = work / program.name
+    wrapper.write_text(f'#!/bin/sh\nexec {tool} "{program}"\n')
+    wrapper.chmod(0o755)
+    run(benchmark, [str(wrapper), str(wrapper)], 1)
+
+
 def opened_files(benchmark, program, work):
     """The files `program` opens until its window is mapped, as strace sees them."""
     trace = work / (program.name + ".trace")
-    wrapper = work / program.name
-    wrapper.write_text(f'#!/bin/sh\nexec strace -f -qq -e trace=openat -o "{trace}" "{program}"\n')
-    wrapper.chmod(0o755)
-    run(benchmark, [str(wrapper), str(wrapper)], 1)
+    start_wrapped(benchmark, program, work, f'strace -f -qq -e trace=openat -o "{trace}"')
     files = set()
     calls = 0
     for line in trace.read_text().splitlines():
@@ -72,14 +79,28 @@ def opened_files(benchmark, program, work):
     return calls, files
 
 
+def instructions(benchmark, program, work):
+    """The instructions `program` runs until its window is mapped, as callgrind counts them: a
+    figure that a busy machine does not disturb."""
+    profile = work / (program.name + ".callgrind")
+    start_wrapped(benchmark, program, work,
+                  f'valgrind -q --tool=callgrind --callgrind-out-file="{profile}"')
+    count = int(re.search(r"^summary: (\d+)", profile.read_text(), re.M).group(1))
+    profile.unlink()
+    return count
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", type=pathlib.Path)
     parser.add_argument("--repetitions", type=int, default=20)
     parser.add_argument("--files", action="store_true")
+    parser.add_argument("--instructions", action="store_true")
     args = parser.parse_args()
     if args.files and not shutil.which("strace"):
         sys.exit("--files needs strace (on Debian: apt install strace)")
+    if args.instructions and not shutil.which("valgrind"):
+        sys.exit("--instructions needs valgrind (on Debian: apt install valgrind)")
     build = args.build.resolve()
     benchmark = build / "bench" / "startup_benchmark"
     programs = [build / "mandelbrot-model", build / "bench" / "bare_dialog"]
@@ -105,6 +126,12 @@ def main():
             print(f"  bare dialog  {bare_calls:5d} / {len(bare_files)}")
             for name in sorted(files - bare_files):
                 print(f"  only the program: {name}")
+        if args.instructions:
+            with tempfile.TemporaryDirectory() as work:
+                program, bare = (instructions(benchmark, p, pathlib.Path(work)) for p in programs)
+            print("instructions until the window is mapped:")
+            print(f"  program {program / 1e6:6.1f} M  bare dialog {bare / 1e6:6.1f} M"
+                  f"  ratio {program / bare:6.3f}")
     finally:
         xvfb.terminate()
         xvfb.wait()
