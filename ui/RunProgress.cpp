@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/FixedWindowSize.h"
 #include "ui/WindowDestroyedWatch.h"
 #include "ui/WindowInputBlock.h"
 
@@ -16,6 +17,11 @@ namespace {
 
 // The progress bar counts in thousandths of the run, since a count can exceed an int.
 constexpr int kSteps = 1000;
+
+// A title bar with the close box alone: neither maximise nor minimise.
+constexpr Qt::WindowFlags kFixedDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 }  // namespace
 
@@ -44,7 +50,8 @@ bool RunProgress::Continue(double i, double n) {
   if (!dialog_) {
     dialog_ = std::make_unique<QProgressDialog>(
         QCoreApplication::translate("RunProgress", "Вычисление…"),
-        QCoreApplication::translate("RunProgress", "Отмена"), 0, kSteps, window_);
+        QCoreApplication::translate("RunProgress", "Отмена"), 0, kSteps, window_,
+        kFixedDialogFlags);
     dialog_->setObjectName(QStringLiteral("progressDialog"));
     dialog_->setWindowTitle(caption_);
     auto* bar = new QProgressBar(dialog_.get());
@@ -52,8 +59,11 @@ bool RunProgress::Continue(double i, double n) {
     dialog_->setBar(bar);
     dialog_->setRange(0, kSteps);
     // The title bar carries the window's caption and boxes, which the window's width holds whole.
-    dialog_->resize(std::max(dialog_->sizeHint().width(), window_->width()),
-                    dialog_->sizeHint().height());
+    // The size is fixed, as the window's is: a dialog that grows (maximised, or made full screen
+    // by a kiosk) would push its bar and «Отмена» off the screen.
+    dialog_->setFixedSize(std::max(dialog_->sizeHint().width(), window_->width()),
+                          dialog_->sizeHint().height());
+    new FixedWindowSize(dialog_.get());
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);

@@ -1,0 +1,187 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "WindowFixture.h"
+#include "ui/PlotArea.h"
+
+// How the window and its dialogs live with the window system, as far as Qt's offscreen platform
+// shows it: a request to be maximised or full screen is answered at the fixed size, and a window that
+// a dialog stands in for takes no input until the dialog is gone. What only a real window system shows is left to the tests
+// under an X server and a compositor.
+
+namespace {
+
+enum class Which { Window, Progress, Message };
+
+constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Which)
+
+class WindowMannersTest : public QObject, public WindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { PinLocale(); }
+  void init() { QVERIFY(OpenWindow()); }
+  void cleanup() { CloseWindow(); }
+
+  void largeStateIsAnsweredAtTheFixedSize_data();
+  void largeStateIsAnsweredAtTheFixedSize();
+  void dialogsOfferNeitherMaximiseNorMinimise_data();
+  void dialogsOfferNeitherMaximiseNorMinimise();
+  void windowTakesNoInputWhileADialogShows_data();
+  void windowTakesNoInputWhileADialogShows();
+
+ private:
+  // Calls `use` with WHICH shown: the window itself, the progress dialog of a long run (from
+  // inside the run, which is cancelled once `use` returns, unless it ended it already), or the
+  // message box of a run with a zero count (left open).
+  void WithShown(Which which, const std::function<void(QWidget*)>& use);
+  static void AddDialogRows();
+};
+
+void WindowMannersTest::WithShown(Which which, const std::function<void(QWidget*)>& use) {
+  auto* txtN = Child<QLineEdit>("txtN");
+  switch (which) {
+    case Which::Window:
+      use(window_.get());
+      return;
+    case Which::Message: {
+      txtN->setText(QStringLiteral("0"));
+      QTest::keyClick(txtN, Qt::Key_Return);
+      auto* box = window_->findChild<QMessageBox*>();
+      QVERIFY(box && box->isVisible());
+      use(box);
+      return;
+    }
+    case Which::Progress: {
+      // A billion iterations of a bounded orbit: minutes, unless cancelled.
+      Child<QLineEdit>("txtX1")->setText(QStringLiteral("0"));
+      Child<QLineEdit>("txtX2")->setText(QStringLiteral("0"));
+      Child<QLineEdit>("txtQ1")->setText(QStringLiteral("-1,9"));
+      Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0"));
+      txtN->setText(QStringLiteral("1000000000"));
+      bool used = false;
+      QTimer watcher;
+      watcher.setInterval(20);
+      connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* dialog = window_->findChild<QProgressDialog*>();
+        if (!dialog || !dialog->isVisible() || dialog->value() <= 0) return;
+        watcher.stop();
+        used = true;
+        const QPointer<QProgressDialog> guard(dialog);
+        use(dialog);
+        if (guard) guard->cancel();
+      });
+      watcher.start();
+      QTest::keyClick(txtN, Qt::Key_Return);
+      QVERIFY(used);
+      QVERIFY(!window_->findChild<QProgressDialog*>());
+      return;
+    }
+  }
+}
+
+void WindowMannersTest::AddDialogRows() {
+  QTest::addColumn<Which>("which");
+  QTest::newRow("progress dialog") << Which::Progress;
+  QTest::newRow("message box") << Which::Message;
+}
+
+void WindowMannersTest::largeStateIsAnsweredAtTheFixedSize_data() {
+  QTest::addColumn<Which>("which");
+  QTest::addColumn<Qt::WindowState>("state");
+  QTest::newRow("window maximised") << Which::Window << Qt::WindowMaximized;
+  QTest::newRow("window full screen") << Which::Window << Qt::WindowFullScreen;
+  QTest::newRow("progress dialog maximised") << Which::Progress << Qt::WindowMaximized;
+  QTest::newRow("progress dialog full screen") << Which::Progress << Qt::WindowFullScreen;
+  QTest::newRow("message box maximised") << Which::Message << Qt::WindowMaximized;
+  QTest::newRow("message box full screen") << Which::Message << Qt::WindowFullScreen;
+}
+
+// The offscreen platform grants the state at once, at the screen's size, as a window manager
+// that insists would; the window asks to be normal again and takes its size back.
+void WindowMannersTest::largeStateIsAnsweredAtTheFixedSize() {
+  QFETCH(Which, which);
+  QFETCH(Qt::WindowState, state);
+  WithShown(which, [&](QWidget* shown) {
+    const QSize size = shown->size();
+    QCOMPARE(shown->minimumSize(), size);
+    QCOMPARE(shown->maximumSize(), size);
+    bool granted = false;
+    QWindow* handle = shown->windowHandle();
+    const QMetaObject::Connection watch =
+        connect(handle, &QWindow::windowStateChanged, this,
+                [&](Qt::WindowState now) { granted = granted || now == state; });
+    handle->setWindowStates(state);
+    const bool answered = QTest::qWaitFor([&] {
+      return granted && !(shown->windowState() & kLargeStates) && shown->size() == size &&
+             shown->maximumSize() == size;
+    });
+    disconnect(watch);
+    QVERIFY2(granted, "the platform never granted the state");
+    QVERIFY2(answered, qPrintable(QStringLiteral("state %1 at %2 x %3")
+                                      .arg(int(shown->windowState()))
+                                      .arg(shown->width())
+                                      .arg(shown->height())));
+  });
+}
+
+void WindowMannersTest::dialogsOfferNeitherMaximiseNorMinimise_data() {
+  AddDialogRows();
+}
+
+void WindowMannersTest::dialogsOfferNeitherMaximiseNorMinimise() {
+  QFETCH(Which, which);
+  WithShown(which, [&](QWidget* dialog) {
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    // Its title bar holds the window's caption as whole as the window's own does.
+    if (which == Which::Progress) QVERIFY(dialog->width() >= window_->width());
+  });
+}
+
+void WindowMannersTest::windowTakesNoInputWhileADialogShows_data() {
+  AddDialogRows();
+}
+
+void WindowMannersTest::windowTakesNoInputWhileADialogShows() {
+  QFETCH(Which, which);
+  auto* chkView = Child<QCheckBox>("chkView");
+  auto* txtX1 = Child<QLineEdit>("txtX1");
+  QWindow* handle = window_->windowHandle();
+  const QPoint option = chkView->mapTo(window_.get(), chkView->rect().center());
+  WithShown(which, [&](QWidget* dialog) {
+    const QString text = txtX1->text();
+    QTest::mouseClick(handle, Qt::LeftButton, {}, option);
+    QTest::keyClick(handle, Qt::Key_Backspace);
+    QTest::keyClick(handle, Qt::Key_1);
+    QVERIFY(!chkView->isChecked());
+    QCOMPARE(txtX1->text(), text);
+    if (which == Which::Message) dialog->close();
+  });
+  QTRY_VERIFY(!window_->findChild<QMessageBox*>());
+
+  QTest::mouseClick(handle, Qt::LeftButton, {}, option);
+  QVERIFY(chkView->isChecked());
+  txtX1->setFocus();
+  txtX1->selectAll();
+  QTest::keyClick(handle, Qt::Key_1);
+  QCOMPARE(txtX1->text(), QStringLiteral("1"));
+}
+
+QTEST_MAIN(WindowMannersTest)
+#include "WindowMannersTest.moc"
