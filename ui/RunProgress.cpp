@@ -67,7 +67,7 @@ bool RunProgress::Continue(double i, double n) {
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    block_ = std::make_unique<WindowInputBlock>(window_);
+    block_ = std::make_unique<WindowInputBlock>(window_, dialog_.get());
     // Destroyed by another client, the dialog could no longer cancel the run: it is closed then.
     new WindowDestroyedWatch(dialog_.get());
     dialog_->show();

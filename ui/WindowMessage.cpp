@@ -18,7 +18,7 @@ QMessageBox* ShowWarning(QWidget* window, const QString& objectName, const QStri
   // A message box is modal, and a window-modal one a sheet, which Qt draws without a title bar
   // on Wayland; a modal box would keep the window from closing. The block stands in for it.
   box->setModal(false);
-  new WindowInputBlock(window, box);
+  new WindowInputBlock(window, box, box);
   new FixedWindowSize(box);
   // Destroyed by another client, the box would keep the window's input blocked for good.
   new WindowDestroyedWatch(box);

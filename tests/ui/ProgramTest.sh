@@ -73,10 +73,6 @@ run_with_count() {
   xdotool key Return
 }
 
-visible_windows() {
-  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l
-}
-
 # A close request ends the program at once, whatever the window is doing: it comes SECONDS after
 # a run with COUNT iterations starts, when the program shows WINDOWS windows (its own and a
 # dialog or message box), or any number for "-".
@@ -125,7 +121,7 @@ dialog_destruction_frees_window() {
     head -n 1)
   [ -n "$dialog" ] || fail "no dialog shows $2 s into a run of $1 iterations"
   xdotool windowclose "$dialog" || fail "cannot destroy $3"
-  wait_until 5 [ "$(visible_windows)" -eq 1 ] || fail "$3 still shows after its destruction"
+  wait_until 5 shows_windows 1 || fail "$3 still shows after its destruction"
   xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   # Keys typed before the program has seen the destruction are still held back: type again.
   wait_until 3 typed_count_runs || fail "the window takes no input after $3 was destroyed"

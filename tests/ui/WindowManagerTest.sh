@@ -2,7 +2,9 @@
 # The built program under a window manager that offers full screen even for a window of fixed
 # size (openbox, which puts such a window in the corner of the screen without its border): asked
 # for full screen or maximising, the window is soon a normal window at its size again. Its message
-# box is attached to it, and held at its own size alike.
+# box is attached to it, and held at its own size alike. A click on the window while a dialog of
+# it shows, which openbox answers by focusing the window, leaves the keys to the dialog: Escape
+# cancels a run, Enter dismisses the message.
 #
 # usage: WindowManagerTest.sh PROGRAM SEND-WINDOW-STATE
 # Exits 77 (skipped) when openbox or the X tools it needs are not installed.
@@ -67,4 +69,42 @@ transient=$(xprop -id "$box" WM_TRANSIENT_FOR)
 # The box, of a fixed size too, keeps it the same way.
 box_size=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: //p')
 held_at_size "$box" "$box_size" "the message box"
+xdotool key Return
+wait_until 5 shows_windows 1 || fail "the message box still shows after Enter"
+
+# Places within the window: the count entry and the middle of the plot area.
+count_entry="172 70"
+plot_area="148 184"
+
+# usage: click_in_window X Y
+click_in_window() {
+  # shellcheck disable=SC2086 # the two coordinates
+  xdotool mousemove --window "$window" $1 click 1
+}
+
+dialog_has_focus() {
+  focused=$(xdotool getwindowfocus 2>/dev/null)
+  [ -n "$focused" ] && [ "$focused" != "$window" ] &&
+    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -q "^$focused\$"
+}
+
+# Starts a run with COUNT iterations, waits for its dialog, clicks the plot area, then presses
+# KEY, which must close the dialog: WHAT names it.
+key_answers_dialog_after_click() {
+  click_in_window "$count_entry"
+  xdotool key ctrl+a
+  xdotool type "$1"
+  xdotool key Return
+  wait_until 5 shows_windows 2 || fail "no $3 appeared"
+  click_in_window "$plot_area"
+  wait_until 2 dialog_has_focus || fail "the $3 did not take the focus back after a click on the window"
+  xdotool key "$2"
+  wait_until 5 shows_windows 1 ||
+    fail "$2 after a click on the window left the $3 open"
+}
+for _ in 1 2 3; do
+  key_answers_dialog_after_click 10000000000 Escape "progress dialog"
+  key_answers_dialog_after_click 0 Return "message box"
+done
+program_running || fail "the program ended: $(tail "$work/program.log")"
 echo "PASS"

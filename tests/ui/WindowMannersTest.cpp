@@ -13,8 +13,9 @@
 #include "ui/PlotArea.h"
 
 // How the window and its dialogs live with the window system, as far as Qt's offscreen platform
-// shows it: a request to be maximised or full screen is answered at the fixed size, and a window that
-// a dialog stands in for takes no input until the dialog is gone. What only a real window system shows is left to the tests
+// shows it: a request to be maximised or full screen is answered at the fixed size, a window that
+// a dialog stands in for takes no input until the dialog is gone, and activated meanwhile it hands
+// the keyboard focus to the dialog. What only a real window system shows is left to the tests
 // under an X server and a compositor.
 
 namespace {
@@ -41,6 +42,8 @@ class WindowMannersTest : public QObject, public WindowFixture {
   void dialogsOfferNeitherMaximiseNorMinimise();
   void windowTakesNoInputWhileADialogShows_data();
   void windowTakesNoInputWhileADialogShows();
+  void activatedWindowHandsTheFocusToItsDialog_data();
+  void activatedWindowHandsTheFocusToItsDialog();
 
  private:
   // Calls `use` with WHICH shown: the window itself, the progress dialog of a long run (from
@@ -181,6 +184,37 @@ void WindowMannersTest::windowTakesNoInputWhileADialogShows() {
   txtX1->selectAll();
   QTest::keyClick(handle, Qt::Key_1);
   QCOMPARE(txtX1->text(), QStringLiteral("1"));
+}
+
+void WindowMannersTest::activatedWindowHandsTheFocusToItsDialog_data() {
+  AddDialogRows();
+}
+
+// The user clicks the window while its dialog shows, then presses the key that answers the
+// dialog: Escape cancels the run, Enter dismisses the message.
+void WindowMannersTest::activatedWindowHandsTheFocusToItsDialog() {
+  QFETCH(Which, which);
+  WithShown(which, [&](QWidget* dialog) {
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    bool windowActivated = false;
+    const QMetaObject::Connection watch =
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [&](QWindow* focus) {
+          windowActivated = windowActivated || focus == window_->windowHandle();
+        });
+    window_->activateWindow();
+    const bool handedBack = QTest::qWaitFor([&] {
+      return windowActivated && QGuiApplication::focusWindow() == dialog->windowHandle();
+    });
+    disconnect(watch);
+    QVERIFY2(windowActivated, "the window was never activated");
+    QVERIFY(handedBack);
+    const QPointer<QWidget> guard(dialog);
+    QTest::keyClick(QGuiApplication::focusWindow(),
+                    which == Which::Progress ? Qt::Key_Escape : Qt::Key_Return);
+    QTRY_VERIFY(!guard || !guard->isVisible());
+  });
+  QVERIFY(!window_->findChild<QMessageBox*>());
+  QVERIFY(!window_->findChild<QProgressDialog*>());
 }
 
 QTEST_MAIN(WindowMannersTest)

@@ -6,6 +6,7 @@
 #   start_xvfb                   start Xvfb and wait until its display accepts connections
 #   start_program [VAR=VALUE]... start the program with a Russian number format (plus the given
 #                                variables) and wait for its window: sets app_pid and window
+#   shows_windows COUNT          succeed if the program shows COUNT windows (its own and dialogs)
 #   expect_exit STATUS SECONDS WHAT
 #                                fail unless the program exits with STATUS within SECONDS
 #   stop_program, stop_xvfb      end them and wait until they are gone
@@ -110,6 +111,14 @@ program_running() {
   case $(ps -o stat= -p "$app_pid" 2>/dev/null) in
     '' | Z*) return 1 ;;
   esac
+}
+
+visible_windows() {
+  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l
+}
+
+shows_windows() {
+  [ "$(visible_windows)" -eq "$1" ]
 }
 
 window_shown_or_program_ended() {
