@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/FixedWindowSize.h"
-#include "ui/WindowDestroyedWatch.h"
-#include "ui/WindowInputBlock.h"
+#include "ui/desktop/WindowManners.h"
 
 namespace ui {
 
@@ -17,11 +15,6 @@ namespace {
 
 // The progress bar counts in thousandths of the run, since a count can exceed an int.
 constexpr int kSteps = 1000;
-
-// A title bar with the close box alone: neither maximise nor minimise.
-constexpr Qt::WindowFlags kFixedDialogFlags =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 }  // namespace
 
@@ -32,7 +25,6 @@ RunProgress::RunProgress(QWidget* window, QWidget* plot, QString caption)
 }
 
 RunProgress::~RunProgress() {
-  block_.reset();
   dialog_.reset();
   QApplication::restoreOverrideCursor();
 }
@@ -50,8 +42,7 @@ bool RunProgress::Continue(double i, double n) {
   if (!dialog_) {
     dialog_ = std::make_unique<QProgressDialog>(
         QCoreApplication::translate("RunProgress", "Вычисление…"),
-        QCoreApplication::translate("RunProgress", "Отмена"), 0, kSteps, window_,
-        kFixedDialogFlags);
+        QCoreApplication::translate("RunProgress", "Отмена"), 0, kSteps, window_);
     dialog_->setObjectName(QStringLiteral("progressDialog"));
     dialog_->setWindowTitle(caption_);
     auto* bar = new QProgressBar(dialog_.get());
@@ -63,13 +54,10 @@ bool RunProgress::Continue(double i, double n) {
     // by a kiosk) would push its bar and «Отмена» off the screen.
     dialog_->setFixedSize(std::max(dialog_->sizeHint().width(), window_->width()),
                           dialog_->sizeHint().height());
-    new FixedWindowSize(dialog_.get());
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    block_ = std::make_unique<WindowInputBlock>(window_, dialog_.get());
-    // Destroyed by another client, the dialog could no longer cancel the run: it is closed then.
-    new WindowDestroyedWatch(dialog_.get());
+    KeepWindowManners(dialog_.get());
     dialog_->show();
   }
   dialog_->setValue(static_cast<int>(i / n * kSteps));

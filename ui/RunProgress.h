@@ -9,8 +9,6 @@ class QWidget;
 
 namespace ui {
 
-class WindowInputBlock;
-
 // Watches a calculation run for the window. A run that lasts longer than kShowAfterMs gets a
 // progress dialog whose «Отмена», Escape or close box ends the run; while it shows, events are
 // processed now and then so that the dialog answers and the plot shows as it grows, and the
@@ -43,7 +41,6 @@ class RunProgress {
   QElapsedTimer clock_;
   qint64 answeredAt_ = 0;
   std::unique_ptr<QProgressDialog> dialog_;
-  std::unique_ptr<WindowInputBlock> block_;
 };
 
 }  // namespace ui

@@ -3,9 +3,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "ui/FixedWindowSize.h"
-#include "ui/WindowDestroyedWatch.h"
-#include "ui/WindowInputBlock.h"
+#include "ui/desktop/WindowManners.h"
 
 namespace ui {
 
@@ -15,13 +13,7 @@ QMessageBox* ShowWarning(QWidget* window, const QString& objectName, const QStri
   box->setObjectName(objectName);
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  // A message box is modal, and a window-modal one a sheet, which Qt draws without a title bar
-  // on Wayland; a modal box would keep the window from closing. The block stands in for it.
-  box->setModal(false);
-  new WindowInputBlock(window, box, box);
-  new FixedWindowSize(box);
-  // Destroyed by another client, the box would keep the window's input blocked for good.
-  new WindowDestroyedWatch(box);
+  KeepWindowManners(box);
   box->show();
   return box;
 }

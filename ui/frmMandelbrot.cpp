@@ -1,7 +1,6 @@
 #include "ui/frmMandelbrot.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDirIterator>
 #include <QFont>
 #include <QIcon>
@@ -15,11 +14,10 @@
 #include <QScopedValueRollback>
 
 #include "ui/EntryLengthLimit.h"
-#include "ui/FixedWindowSize.h"
 #include "ui/PlotArea.h"
 #include "ui/RunProgress.h"
-#include "ui/WindowDestroyedWatch.h"
 #include "ui/WindowMessage.h"
+#include "ui/desktop/WindowManners.h"
 
 namespace {
 
@@ -99,9 +97,7 @@ QIcon ProgramIcon() {
 }  // namespace
 
 frmMandelbrot::frmMandelbrot(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent),
       Label1(new QLabel(tr("Начальное значение"), this)),
       txtX1(new QLineEdit(QStringLiteral("0,6"), this)),
       txtX2(new QLineEdit(QStringLiteral("0,6"), this)),
@@ -120,7 +116,7 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   font.setPixelSize(kFontPixelSize);
   setFont(font);
   setFixedSize(FromTwips(kClientArea).size());
-  new ui::FixedWindowSize(this);
+  ui::KeepWindowManners(this);
 
   Label1->setObjectName(QStringLiteral("Label1"));
   txtX1->setObjectName(QStringLiteral("txtX1"));
@@ -165,8 +161,6 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   setTabOrder(chkView, txtX1);
   txtX1->setFocus(Qt::OtherFocusReason);
 
-  new ui::WindowDestroyedWatch(this);
-
   connect(cmdCalc, &QPushButton::clicked, this, &frmMandelbrot::cmdCalc_Click);
 }
 
@@ -203,13 +197,6 @@ void frmMandelbrot::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void frmMandelbrot::closeEvent(QCloseEvent* event) {
-  // Closing the window ends the program, even while a message or a run's progress shows: the
-  // dialog closes with the window, and a run stops at its next look at the window.
-  for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) dialog->close();
-  QDialog::closeEvent(event);
-}
-
 void frmMandelbrot::showEvent(QShowEvent* event) {
   // A dialog would centre itself; the program's window is placed by the system, like any main
   // window.
@@ -236,11 +223,11 @@ void frmMandelbrot::DescribePlot(const calc::RunOutcome& outcome, bool fractiona
   if (outcome.status != Status::Completed && outcome.status != Status::Cancelled) return;
   const bool cancelled = outcome.status == Status::Cancelled;
   const QString text =
-      cancelled ? (fractional
-                       ? tr("Вычисление отменено, нарисовано итераций: %1, только дробные части.")
-                       : tr("Вычисление отменено, нарисовано итераций: %1."))
-                : (fractional ? tr("Нарисовано итераций: %1, только дробные части.")
-                              : tr("Нарисовано итераций: %1."));
+      cancelled
+          ? (fractional ? tr("Вычисление отменено, нарисовано итераций: %1, только дробные части.")
+                        : tr("Вычисление отменено, нарисовано итераций: %1."))
+          : (fractional ? tr("Нарисовано итераций: %1, только дробные части.")
+                        : tr("Нарисовано итераций: %1."));
   pctGraph->Describe(text.arg(Locale().toString(static_cast<qlonglong>(outcome.iterations))));
 }
 

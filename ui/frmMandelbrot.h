@@ -7,7 +7,6 @@
 #include "calc/CalculationRun.h"
 
 class QCheckBox;
-class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -32,7 +31,6 @@ class frmMandelbrot : public QDialog {
   QLocale Locale() const { return QLocale(); }
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

@@ -15,8 +15,8 @@
 // How the window and its dialogs live with the window system, as far as Qt's offscreen platform
 // shows it: a request to be maximised or full screen is answered at the fixed size, a window that
 // a dialog stands in for takes no input until the dialog is gone, and activated meanwhile it hands
-// the keyboard focus to the dialog. What only a real window system shows is left to the tests
-// under an X server and a compositor.
+// the keyboard focus to the dialog; closing the window closes its dialog. What only a real window
+// system shows is left to the tests under an X server and a compositor.
 
 namespace {
 
@@ -44,6 +44,8 @@ class WindowMannersTest : public QObject, public WindowFixture {
   void windowTakesNoInputWhileADialogShows();
   void activatedWindowHandsTheFocusToItsDialog_data();
   void activatedWindowHandsTheFocusToItsDialog();
+  void closingTheWindowClosesItsDialog_data();
+  void closingTheWindowClosesItsDialog();
 
  private:
   // Calls `use` with WHICH shown: the window itself, the progress dialog of a long run (from
@@ -215,6 +217,22 @@ void WindowMannersTest::activatedWindowHandsTheFocusToItsDialog() {
   });
   QVERIFY(!window_->findChild<QMessageBox*>());
   QVERIFY(!window_->findChild<QProgressDialog*>());
+}
+
+void WindowMannersTest::closingTheWindowClosesItsDialog_data() {
+  AddDialogRows();
+}
+
+// As the window system's close request would, at any moment: the program ends with the window.
+void WindowMannersTest::closingTheWindowClosesItsDialog() {
+  QFETCH(Which, which);
+  QPointer<QWidget> shown;
+  WithShown(which, [&](QWidget* dialog) {
+    shown = dialog;
+    QVERIFY(window_->close());
+  });
+  QVERIFY(!window_->isVisible());
+  QTRY_VERIFY(!shown || !shown->isVisible());
 }
 
 QTEST_MAIN(WindowMannersTest)

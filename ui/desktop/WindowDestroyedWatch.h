@@ -17,6 +17,8 @@ namespace ui {
 //
 // It acts only on Qt's X11 platform (xcb); elsewhere it does nothing.
 class WindowDestroyedWatch : public QObject, public QAbstractNativeEventFilter {
+  Q_OBJECT
+
  public:
   // `window` is a top-level widget; it also owns the watch.
   explicit WindowDestroyedWatch(QWidget* window);

@@ -26,6 +26,8 @@ namespace ui {
 // full-screen surface may be smaller than the screen, and Qt keeps it at the fixed size; the
 // window asks to be normal all the same.
 class FixedWindowSize : public QObject {
+  Q_OBJECT
+
  public:
   explicit FixedWindowSize(QWidget* window);
 

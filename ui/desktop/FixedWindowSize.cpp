@@ -1,4 +1,4 @@
-#include "ui/FixedWindowSize.h"
+#include "ui/desktop/FixedWindowSize.h"
 
 #include <QEvent>
 #include <QTimer>

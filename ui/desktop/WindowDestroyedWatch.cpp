@@ -1,4 +1,4 @@
-#include "ui/WindowDestroyedWatch.h"
+#include "ui/desktop/WindowDestroyedWatch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
