@@ -16,17 +16,25 @@ namespace {
 // The progress bar counts in thousandths of the run, since a count can exceed an int.
 constexpr int kSteps = 1000;
 
+// Qt 6.4's Wayland platform animates a cursor from its surface's frame callbacks, and the
+// handler of a frame callback replaces the callback while it runs; events processed from inside
+// a run then end in a crash on the freed callback. So on Wayland a run shows no busy cursor: the
+// progress dialog says that the program is busy.
+bool BusyCursorShown() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace
 
 RunProgress::RunProgress(QWidget* window, QWidget* plot, QString caption)
-    : window_(window), plot_(plot), caption_(std::move(caption)) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+    : window_(window), plot_(plot), caption_(std::move(caption)), busyCursor_(BusyCursorShown()) {
+  if (busyCursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
   clock_.start();
 }
 
 RunProgress::~RunProgress() {
   dialog_.reset();
-  QApplication::restoreOverrideCursor();
+  if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
 bool RunProgress::Continue(double i, double n) {

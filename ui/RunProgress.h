@@ -38,6 +38,7 @@ class RunProgress {
   QWidget* window_;
   QWidget* plot_;
   QString caption_;
+  bool busyCursor_;
   QElapsedTimer clock_;
   qint64 answeredAt_ = 0;
   std::unique_ptr<QProgressDialog> dialog_;

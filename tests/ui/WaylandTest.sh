@@ -2,8 +2,8 @@
 # The built program on Qt's Wayland platform under weston, driven as a user would: weston's X11
 # backend shows its screen in a window on a bare X server, where xdotool clicks the title bar Qt
 # draws for the window. The window must start, stay alive and keep its size when its maximise box
-# asks the compositor to maximise it, attach its message box to itself, and end with 0 when its
-# close box is clicked; under weston's kiosk shell, which makes every window full screen, it must
+# asks the compositor to maximise it, attach its message box to itself, outlive long runs with the
+# pointer moving over it, and end with 0 when its close box is clicked; under weston's kiosk shell, which makes every window full screen, it must
 # keep its size too.
 #
 # usage: WaylandTest.sh PROGRAM [QT-PLATFORM-PLUGINS-FOLDER]
@@ -140,6 +140,33 @@ wait_until 5 grep -q 'set_parent(xdg_toplevel@' "$work/program.log" ||
 sleep 0.5
 xdotool key Return
 expect_window $framed_width $framed_height "after the message box was dismissed"
+
+# A long run with the pointer moving over the window and its progress: the run answers the
+# compositor's events while it lasts, the pointer's among them, and must outlive them; Escape then
+# cancels it. The program's messages logged on the connection slow it down as a slower machine
+# would.
+long_run_with_pointer_motion() {
+  xdotool mousemove $((window_x + 3 + 136 + 36)) $((window_y + 30 + 61 + 9)) click --repeat 3 1
+  xdotool type 10000000000
+  xdotool key Return
+  moves=0
+  while [ $moves -lt 100 ] && program_running; do
+    xdotool mousemove $((window_x + 23 + moves * 37 % 250)) $((window_y + 130 + moves * 23 % 170))
+    sleep 0.03
+    moves=$((moves + 1))
+  done
+  if ! program_running; then
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    fail "the program ended with status $status during long run $1 with the pointer moving"
+  fi
+  xdotool key Escape
+  expect_window $framed_width $framed_height "after long run $1 was cancelled"
+}
+for run in 1 2 3; do
+  long_run_with_pointer_motion $run
+done
 
 click_box 0
 expect_exit 0 2 "a click on its close box"
