@@ -3,8 +3,9 @@
 # backend shows its screen in a window on a bare X server, where xdotool clicks the title bar Qt
 # draws for the window. The window must start, stay alive and keep its size when its maximise box
 # asks the compositor to maximise it, attach its message box to itself, outlive long runs with the
-# pointer moving over it, and end with 0 when its close box is clicked; under weston's kiosk shell, which makes every window full screen, it must
-# keep its size too.
+# pointer moving over it, and end with 0 when its close box is clicked; under weston's kiosk
+# shell, which makes every window full screen, it and the progress of a run must keep their sizes
+# too.
 #
 # usage: WaylandTest.sh PROGRAM [QT-PLATFORM-PLUGINS-FOLDER]
 # Exits 77 (skipped) when weston, the X tools or Qt's Wayland platform are not installed.
@@ -177,5 +178,26 @@ stop_weston
 start_weston kiosk-shell.so
 start_wayland_program
 expect_window 297 305 "when the compositor makes it full screen"
+
+# The progress of a long run keeps its size there too: over the window, within the window's size
+# with a title bar, rather than blown up to the screen with «Отмена» off it.
+progress_shown() {
+  screen_content && [ "$geometry" != "297 305 $window_x $window_y" ]
+}
+# The pointer leaves the entry for a label: weston keeps the last cursor a window set, and the
+# entry's would stand out of the corner where the pointer waits.
+xdotool mousemove $((window_x + 136 + 36)) $((window_y + 61 + 9)) click --repeat 3 1 \
+  mousemove $((window_x + 20)) $((window_y + 20))
+xdotool type 10000000000
+xdotool key Return
+wait_until 5 progress_shown || fail "no progress shows under the kiosk shell"
+sleep 0.5
+screen_content
+progress_width=${geometry%% *}
+progress_height=$(echo "$geometry" | cut -d' ' -f2)
+[ "$progress_width" -le $framed_width ] && [ "$progress_height" -le $framed_height ] ||
+  fail "with the progress over the window, the screen shows $geometry under the kiosk shell"
+xdotool key Escape
+expect_window 297 305 "after the run under the kiosk shell was cancelled"
 stop_program
 echo "PASS"
