@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRect>
 #include <QScopedValueRollback>
+#include <algorithm>
+#include <iterator>
+#include <variant>
 
 #include "ui/EntryLengthLimit.h"
 #include "ui/PlotArea.h"
@@ -34,30 +37,11 @@ struct TwipRect {
 // The client area, in twips.
 constexpr TwipRect kClientArea{0, 0, 4455, 4575};
 
-// The place of each control within the client area, in twips, by its object name.
-struct Place {
-  const char* name;
-  TwipRect rect;
-};
-constexpr Place kPlaces[] = {
-    {"Label1", {120, 240, 1815, 255}},   {"txtX1", {2040, 195, 1095, 285}},
-    {"txtX2", {3240, 195, 1095, 285}},   {"Label2", {120, 600, 1815, 255}},
-    {"txtQ1", {2040, 555, 1095, 285}},   {"txtQ2", {3240, 555, 1095, 285}},
-    {"Label3", {120, 960, 1815, 255}},   {"txtN", {2040, 915, 1095, 285}},
-    {"cmdCalc", {3240, 915, 1095, 300}}, {"pctGraph", {120, 1440, 4215, 2655}},
-    {"chkView", {120, 4200, 4215, 255}},
-};
-
 constexpr bool WholePixels(const TwipRect& r) {
   return r.left % kTwipsPerPixel == 0 && r.top % kTwipsPerPixel == 0 &&
          r.width % kTwipsPerPixel == 0 && r.height % kTwipsPerPixel == 0;
 }
-constexpr bool AllWholePixels() {
-  for (const Place& place : kPlaces)
-    if (!WholePixels(place.rect)) return false;
-  return WholePixels(kClientArea);
-}
-static_assert(AllWholePixels(), "every place converts to whole pixels");
+static_assert(WholePixels(kClientArea), "the client area converts to whole pixels");
 
 QRect FromTwips(const TwipRect& r) {
   return QRect(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
@@ -96,6 +80,61 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
+// One of the window's controls, stated once: its member, object name, place within the client
+// area in twips, and accessible name (none where a label or the control's text names it).
+struct frmMandelbrot::Control {
+  using Member = std::variant<QLabel * frmMandelbrot::*, QLineEdit * frmMandelbrot::*,
+                              QPushButton * frmMandelbrot::*, ui::PlotArea * frmMandelbrot::*,
+                              QCheckBox * frmMandelbrot::*>;
+  Member member;
+  const char* name;
+  TwipRect place;
+  const char* accessibleName;
+
+  QWidget* In(const frmMandelbrot& window) const {
+    return std::visit([&window](auto m) -> QWidget* { return window.*m; }, member);
+  }
+};
+
+std::span<const frmMandelbrot::Control> frmMandelbrot::Controls() {
+  // Laid out by hand, since the formatter would spread each control over four lines.
+  // clang-format off
+  static constexpr Control kControls[] = {
+      {&frmMandelbrot::Label1,   "Label1",   {120, 240, 1815, 255},   nullptr},
+      {&frmMandelbrot::txtX1,    "txtX1",    {2040, 195, 1095, 285},
+       QT_TR_NOOP("Начальное значение, действительная часть")},
+      {&frmMandelbrot::txtX2,    "txtX2",    {3240, 195, 1095, 285},
+       QT_TR_NOOP("Начальное значение, мнимая часть")},
+      {&frmMandelbrot::Label2,   "Label2",   {120, 600, 1815, 255},   nullptr},
+      {&frmMandelbrot::txtQ1,    "txtQ1",    {2040, 555, 1095, 285},
+       QT_TR_NOOP("Параметр, действительная часть")},
+      {&frmMandelbrot::txtQ2,    "txtQ2",    {3240, 555, 1095, 285},
+       QT_TR_NOOP("Параметр, мнимая часть")},
+      {&frmMandelbrot::Label3,   "Label3",   {120, 960, 1815, 255},   nullptr},
+      {&frmMandelbrot::txtN,     "txtN",     {2040, 915, 1095, 285},
+       QT_TR_NOOP("Количество итераций")},
+      {&frmMandelbrot::cmdCalc,  "cmdCalc",  {3240, 915, 1095, 300},  nullptr},
+      {&frmMandelbrot::pctGraph, "pctGraph", {120, 1440, 4215, 2655},
+       QT_TR_NOOP("График компонент орбиты по номеру итерации")},
+      {&frmMandelbrot::chkView,  "chkView",  {120, 4200, 4215, 255},  nullptr},
+  };
+  // clang-format on
+  static_assert(std::all_of(std::begin(kControls), std::end(kControls),
+                            [](const Control& c) { return WholePixels(c.place); }),
+                "every place converts to whole pixels");
+  return kControls;
+}
+
+QSize frmMandelbrot::ClientSize() {
+  return FromTwips(kClientArea).size();
+}
+
+QList<frmMandelbrot::Placed> frmMandelbrot::Layout() {
+  QList<Placed> layout;
+  for (const Control& control : Controls()) layout.append({control.name, FromTwips(control.place)});
+  return layout;
+}
+
 frmMandelbrot::frmMandelbrot(QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(tr("Начальное значение"), this)),
@@ -115,29 +154,15 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   QFont font(QString::fromLatin1(kFontFamily));
   font.setPixelSize(kFontPixelSize);
   setFont(font);
-  setFixedSize(FromTwips(kClientArea).size());
+  setFixedSize(ClientSize());
   ui::KeepWindowManners(this);
 
-  Label1->setObjectName(QStringLiteral("Label1"));
-  txtX1->setObjectName(QStringLiteral("txtX1"));
-  txtX2->setObjectName(QStringLiteral("txtX2"));
-  Label2->setObjectName(QStringLiteral("Label2"));
-  txtQ1->setObjectName(QStringLiteral("txtQ1"));
-  txtQ2->setObjectName(QStringLiteral("txtQ2"));
-  Label3->setObjectName(QStringLiteral("Label3"));
-  txtN->setObjectName(QStringLiteral("txtN"));
-  cmdCalc->setObjectName(QStringLiteral("cmdCalc"));
-  pctGraph->setObjectName(QStringLiteral("pctGraph"));
-  chkView->setObjectName(QStringLiteral("chkView"));
-  for (const Place& place : kPlaces)
-    findChild<QWidget*>(QString::fromLatin1(place.name))->setGeometry(FromTwips(place.rect));
-
-  txtX1->setAccessibleName(tr("Начальное значение, действительная часть"));
-  txtX2->setAccessibleName(tr("Начальное значение, мнимая часть"));
-  txtQ1->setAccessibleName(tr("Параметр, действительная часть"));
-  txtQ2->setAccessibleName(tr("Параметр, мнимая часть"));
-  txtN->setAccessibleName(tr("Количество итераций"));
-  pctGraph->setAccessibleName(tr("График компонент орбиты по номеру итерации"));
+  for (const Control& control : Controls()) {
+    QWidget* widget = control.In(*this);
+    widget->setObjectName(QLatin1String(control.name));
+    widget->setGeometry(FromTwips(control.place));
+    if (control.accessibleName) widget->setAccessibleName(tr(control.accessibleName));
+  }
   pctGraph->setAccessibleDescription(tr("Пока ничего не нарисовано."));
   // Each label names its row; a screen reader reads it with the row's first entry.
   Label1->setBuddy(txtX1);

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QLocale>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <span>
 
 #include "calc/CalculationRun.h"
 
@@ -30,6 +34,16 @@ class frmMandelbrot : public QDialog {
   bool FractionalView() const;
   QLocale Locale() const { return QLocale(); }
 
+  // A control's object name and its place within the client area, in logical pixels.
+  struct Placed {
+    const char* objectName;
+    QRect place;
+  };
+  // The client area's size and every control's place, as the window lays them out: what the
+  // tests compare the shown window with.
+  static QSize ClientSize();
+  static QList<Placed> Layout();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -40,6 +54,9 @@ class frmMandelbrot : public QDialog {
   void DescribePlot(const calc::RunOutcome& outcome, bool fractional);
   void ReportFailure(const calc::RunOutcome& outcome);
   QLineEdit* Field(calc::Entry e) const;
+
+  struct Control;
+  static std::span<const Control> Controls();
 
   QLabel* Label1;
   QLineEdit* txtX1;

@@ -18,6 +18,7 @@ if [ ! -x "$send_delete" ]; then
   exit $skip
 fi
 
+read_layout
 start_xvfb
 start_program
 
@@ -28,8 +29,9 @@ case $name in
 esac
 
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-echo "$hints" | grep -q 'program specified minimum size: 297 by 305' || fail "minimum size: $hints"
-echo "$hints" | grep -q 'program specified maximum size: 297 by 305' || fail "maximum size: $hints"
+size="$window_width by $window_height"
+echo "$hints" | grep -q "program specified minimum size: $size" || fail "minimum size: $hints"
+echo "$hints" | grep -q "program specified maximum size: $size" || fail "maximum size: $hints"
 
 # _MOTIF_WM_HINTS: flags, functions, decorations. Functions: 1 all, 8 minimise, 16 maximise;
 # decorations: 1 all, 32 minimise box, 64 maximise box.
@@ -50,10 +52,15 @@ xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 xdotool key Return
 
-# The plot area's inner area: the area at (8, 96) less its 2-pixel border.
+# The plot area's inner area: the area less its 2-pixel border.
+# shellcheck disable=SC2086 # the place's four numbers
+set -- $place_pctGraph
+inner_left=$(($1 + 2))
+inner_top=$(($2 + 2))
+inner_area=$(($3 - 4))x$(($4 - 4))+$inner_left+$inner_top
 plot_drawn() {
   import -window "$window" "$work/window.png" || return 1
-  colours=$(convert "$work/window.png" -crop 277x173+10+98 +repage -format %c histogram:info:-)
+  colours=$(convert "$work/window.png" -crop "$inner_area" +repage -format %c histogram:info:-)
   for colour in '#AAAAAA' '#000000' '#00007F'; do
     echo "$colours" | grep -q "$colour" || return 1
   done
@@ -99,10 +106,11 @@ xdotool windowclose "$window" || fail "cannot destroy the window"
 expect_exit 0 2 "the window's destruction by another client"
 
 # Whether the plot shows a run with the default entries over its whole width: the first trace
-# at x = 5.5, in column 152 of the inner area, where a run of billions draws nothing.
+# at x = 5.5, in column 152 and row 32 of the inner area, where a run of billions draws nothing.
+first_trace=1x1+$((inner_left + 152))+$((inner_top + 32))
 default_run_drawn() {
   import -window "$window" "$work/window.png" || return 1
-  [ "$(convert "$work/window.png" -crop 1x1+162+130 +repage -format '%[hex:p{0,0}]' info:-)" = \
+  [ "$(convert "$work/window.png" -crop "$first_trace" +repage -format '%[hex:p{0,0}]' info:-)" = \
     000000 ]
 }
 

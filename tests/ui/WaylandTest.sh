@@ -112,11 +112,12 @@ start_wayland_program() {
   app_pid=$!
 }
 
-# The window with the title bar Qt draws on Wayland: 30 pixels above and 3 around the 297 by
-# 305 window. Its boxes are 18 pixels wide, 5 apart, the last 8 from the right edge, at mid-height
+# The window with the title bar Qt draws on Wayland: 30 pixels above and 3 around the window.
+# Its boxes are 18 pixels wide, 5 apart, the last 8 from the right edge, at mid-height
 # of the bar; the first box from the right is the close box, the second the maximise box.
-framed_width=303
-framed_height=338
+read_layout
+framed_width=$((window_width + 6))
+framed_height=$((window_height + 33))
 click_box() {
   xdotool mousemove $((window_x + framed_width - 8 - 9 - 23 * $1)) $((window_y + 15)) click 1
 }
@@ -133,7 +134,8 @@ expect_window $framed_width $framed_height "after its maximise box was clicked"
 grep -q 'set_maximized()' "$work/program.log" || fail "the maximise box asked nothing"
 
 # A message box is attached to the window: it names the window's surface as its parent.
-xdotool mousemove $((window_x + 3 + 136 + 36)) $((window_y + 30 + 61 + 9)) click --repeat 3 1
+control_middle txtN
+xdotool mousemove $((window_x + 3 + middle_x)) $((window_y + 30 + middle_y)) click --repeat 3 1
 xdotool type 0
 xdotool key Return
 wait_until 5 grep -q 'set_parent(xdg_toplevel@' "$work/program.log" ||
@@ -146,13 +148,21 @@ expect_window $framed_width $framed_height "after the message box was dismissed"
 # compositor's events while it lasts, the pointer's among them, and must outlive them; Escape then
 # cancels it. The program's messages logged on the connection slow it down as a slower machine
 # would.
+# shellcheck disable=SC2086 # the place's four numbers
+set -- $place_pctGraph
+plot_left=$1
+plot_top=$2
+plot_width=$3
+plot_height=$4
 long_run_with_pointer_motion() {
-  xdotool mousemove $((window_x + 3 + 136 + 36)) $((window_y + 30 + 61 + 9)) click --repeat 3 1
+  control_middle txtN
+  xdotool mousemove $((window_x + 3 + middle_x)) $((window_y + 30 + middle_y)) click --repeat 3 1
   xdotool type 10000000000
   xdotool key Return
   moves=0
   while [ $moves -lt 100 ] && program_running; do
-    xdotool mousemove $((window_x + 23 + moves * 37 % 250)) $((window_y + 130 + moves * 23 % 170))
+    xdotool mousemove $((window_x + 3 + plot_left + moves * 37 % plot_width)) \
+      $((window_y + 30 + plot_top + moves * 23 % plot_height))
     sleep 0.03
     moves=$((moves + 1))
   done
@@ -177,17 +187,21 @@ stop_weston
 # title bar, which Qt drops in full screen, in the middle of the screen.
 start_weston kiosk-shell.so
 start_wayland_program
-expect_window 297 305 "when the compositor makes it full screen"
+expect_window "$window_width" "$window_height" "when the compositor makes it full screen"
 
 # The progress of a long run keeps its size there too: over the window, within the window's size
 # with a title bar, rather than blown up to the screen with «Отмена» off it.
 progress_shown() {
-  screen_content && [ "$geometry" != "297 305 $window_x $window_y" ]
+  screen_content && [ "$geometry" != "$window_width $window_height $window_x $window_y" ]
 }
 # The pointer leaves the entry for a label: weston keeps the last cursor a window set, and the
 # entry's would stand out of the corner where the pointer waits.
-xdotool mousemove $((window_x + 136 + 36)) $((window_y + 61 + 9)) click --repeat 3 1 \
-  mousemove $((window_x + 20)) $((window_y + 20))
+control_middle Label1
+label_x=$middle_x
+label_y=$middle_y
+control_middle txtN
+xdotool mousemove $((window_x + middle_x)) $((window_y + middle_y)) click --repeat 3 1 \
+  mousemove $((window_x + label_x)) $((window_y + label_y))
 xdotool type 10000000000
 xdotool key Return
 wait_until 5 progress_shown || fail "no progress shows under the kiosk shell"
@@ -198,6 +212,6 @@ progress_height=$(echo "$geometry" | cut -d' ' -f2)
 [ "$progress_width" -le $framed_width ] && [ "$progress_height" -le $framed_height ] ||
   fail "with the progress over the window, the screen shows $geometry under the kiosk shell"
 xdotool key Escape
-expect_window 297 305 "after the run under the kiosk shell was cancelled"
+expect_window "$window_width" "$window_height" "after the run under the kiosk shell was cancelled"
 stop_program
 echo "PASS"

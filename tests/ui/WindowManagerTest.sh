@@ -26,6 +26,7 @@ wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+read_layout
 start_xvfb
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
@@ -50,7 +51,7 @@ $(xdotool getwindowgeometry "$1" | grep Geometry)"
   done
 }
 
-held_at_size "$window" 297x305 "the window"
+held_at_size "$window" "${window_width}x$window_height" "the window"
 
 # A zero count brings the message box, which names the window as the one it belongs to.
 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
@@ -72,14 +73,10 @@ held_at_size "$box" "$box_size" "the message box"
 xdotool key Return
 wait_until 5 shows_windows 1 || fail "the message box still shows after Enter"
 
-# Places within the window: the count entry and the middle of the plot area.
-count_entry="172 70"
-plot_area="148 184"
-
-# usage: click_in_window X Y
+# usage: click_in_window CONTROL   (its middle)
 click_in_window() {
-  # shellcheck disable=SC2086 # the two coordinates
-  xdotool mousemove --window "$window" $1 click 1
+  control_middle "$1"
+  xdotool mousemove --window "$window" "$middle_x" "$middle_y" click 1
 }
 
 dialog_has_focus() {
@@ -91,12 +88,12 @@ dialog_has_focus() {
 # Starts a run with COUNT iterations, waits for its dialog, clicks the plot area, then presses
 # KEY, which must close the dialog: WHAT names it.
 key_answers_dialog_after_click() {
-  click_in_window "$count_entry"
+  click_in_window txtN
   xdotool key ctrl+a
   xdotool type "$1"
   xdotool key Return
   wait_until 5 shows_windows 2 || fail "no $3 appeared"
-  click_in_window "$plot_area"
+  click_in_window pctGraph
   wait_until 2 dialog_has_focus || fail "the $3 did not take the focus back after a click on the window"
   xdotool key "$2"
   wait_until 5 shows_windows 1 ||

@@ -7,6 +7,11 @@
 #   start_program [VAR=VALUE]... start the program with a Russian number format (plus the given
 #                                variables) and wait for its window: sets app_pid and window
 #   shows_windows COUNT          succeed if the program shows COUNT windows (its own and dialogs)
+#   read_layout                  set window_width, window_height and place_NAME ("LEFT TOP WIDTH
+#                                HEIGHT" within the window) for each control NAME, as the program
+#                                lays them out: from the tool named by WINDOW_LAYOUT
+#   control_middle NAME          set middle_x and middle_y to the middle of control NAME, within
+#                                the window (after read_layout)
 #   expect_exit STATUS SECONDS WHAT
 #                                fail unless the program exits with STATUS within SECONDS
 #   stop_program, stop_xvfb      end them and wait until they are gone
@@ -111,6 +116,18 @@ program_running() {
   case $(ps -o stat= -p "$app_pid" 2>/dev/null) in
     '' | Z*) return 1 ;;
   esac
+}
+
+read_layout() {
+  [ -x "$WINDOW_LAYOUT" ] || fail "WINDOW_LAYOUT names no window-layout tool: '$WINDOW_LAYOUT'"
+  layout=$("$WINDOW_LAYOUT") || fail "window-layout failed"
+  eval "$layout"
+}
+
+control_middle() {
+  eval "set -- \$place_$1"
+  middle_x=$(($1 + $3 / 2))
+  middle_y=$(($2 + $4 / 2))
 }
 
 visible_windows() {

@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPalette>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -85,6 +85,13 @@ QString AccessibleDescription(QWidget* widget) {
   return Accessible(widget)->text(QAccessible::Description);
 }
 
+// A control's place within the window, as the program lays it out.
+QRect Place(const char* name) {
+  for (const frmMandelbrot::Placed& control : frmMandelbrot::Layout())
+    if (qstrcmp(control.objectName, name) == 0) return control.place;
+  qFatal("no place for %s", name);
+}
+
 }  // namespace
 
 class frmMandelbrotTest : public QObject, public WindowFixture {
@@ -98,6 +105,7 @@ class frmMandelbrotTest : public QObject, public WindowFixture {
   void windowSettings();
   void controls_data();
   void controls();
+  void layoutFitsTheClientArea();
   void textsFitTheirControls_data();
   void textsFitTheirControls();
   void tabGoesRoundInFocusOrder();
@@ -195,7 +203,7 @@ void frmMandelbrotTest::VerifyDefaultRun(const QImage& plot) const {
 
 void frmMandelbrotTest::windowSettings() {
   QCOMPARE(window_->windowTitle(), kCaption);
-  QCOMPARE(window_->size(), QSize(297, 305));
+  QCOMPARE(window_->size(), frmMandelbrot::ClientSize());
   QCOMPARE(window_->minimumSize(), window_->maximumSize());
 
   const Qt::WindowFlags flags = window_->windowFlags();
@@ -208,66 +216,80 @@ void frmMandelbrotTest::windowSettings() {
   QCOMPARE(window_->focusWidget(), Child<QLineEdit>("txtX1"));
   QVERIFY(Child<QPushButton>("cmdCalc")->isDefault());
   QVERIFY(!Child<QCheckBox>("chkView")->isChecked());
-  QCOMPARE(Child<ui::PlotArea>("pctGraph")->contentsRect().size(), QSize(277, 173));
+  // Within its 2-pixel border.
+  QCOMPARE(Child<ui::PlotArea>("pctGraph")->contentsRect().size(),
+           Place("pctGraph").size() - QSize(4, 4));
   QVERIFY2(PlotIsBlank(), "no axis before the first run");
 }
 
 void frmMandelbrotTest::controls_data() {
   QTest::addColumn<QByteArray>("name");
   QTest::addColumn<QByteArray>("kind");
-  QTest::addColumn<QRect>("place");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("accessibleName");
 
-  // Places at 15 twips a pixel.
-  QTest::newRow("starting point label")
-      << QByteArray("Label1") << QByteArray("QLabel") << QRect(8, 16, 121, 17)
-      << QStringLiteral("Начальное значение") << QString();
+  QTest::newRow("starting point label") << QByteArray("Label1") << QByteArray("QLabel")
+                                        << QStringLiteral("Начальное значение") << QString();
   QTest::newRow("starting point, real part")
-      << QByteArray("txtX1") << QByteArray("QLineEdit") << QRect(136, 13, 73, 19)
-      << QStringLiteral("0,6") << QStringLiteral("Начальное значение, действительная часть");
+      << QByteArray("txtX1") << QByteArray("QLineEdit") << QStringLiteral("0,6")
+      << QStringLiteral("Начальное значение, действительная часть");
   QTest::newRow("starting point, imaginary part")
-      << QByteArray("txtX2") << QByteArray("QLineEdit") << QRect(216, 13, 73, 19)
-      << QStringLiteral("0,6") << QStringLiteral("Начальное значение, мнимая часть");
+      << QByteArray("txtX2") << QByteArray("QLineEdit") << QStringLiteral("0,6")
+      << QStringLiteral("Начальное значение, мнимая часть");
   QTest::newRow("parameter label")
-      << QByteArray("Label2") << QByteArray("QLabel") << QRect(8, 40, 121, 17)
-      << QStringLiteral("Параметр") << QString();
+      << QByteArray("Label2") << QByteArray("QLabel") << QStringLiteral("Параметр") << QString();
   QTest::newRow("parameter, real part")
-      << QByteArray("txtQ1") << QByteArray("QLineEdit") << QRect(136, 37, 73, 19)
-      << QStringLiteral("0,7") << QStringLiteral("Параметр, действительная часть");
+      << QByteArray("txtQ1") << QByteArray("QLineEdit") << QStringLiteral("0,7")
+      << QStringLiteral("Параметр, действительная часть");
   QTest::newRow("parameter, imaginary part")
-      << QByteArray("txtQ2") << QByteArray("QLineEdit") << QRect(216, 37, 73, 19)
-      << QStringLiteral("0,3") << QStringLiteral("Параметр, мнимая часть");
+      << QByteArray("txtQ2") << QByteArray("QLineEdit") << QStringLiteral("0,3")
+      << QStringLiteral("Параметр, мнимая часть");
   QTest::newRow("count label") << QByteArray("Label3") << QByteArray("QLabel")
-                               << QRect(8, 64, 121, 17) << QStringLiteral("Количество итераций")
-                               << QString();
-  QTest::newRow("count") << QByteArray("txtN") << QByteArray("QLineEdit") << QRect(136, 61, 73, 19)
-                         << QStringLiteral("10") << QStringLiteral("Количество итераций");
-  QTest::newRow("calculation button")
-      << QByteArray("cmdCalc") << QByteArray("QPushButton") << QRect(216, 61, 73, 20)
-      << QStringLiteral("Вычислить") << QString();
-  QTest::newRow("plot area") << QByteArray("pctGraph") << QByteArray("ui::PlotArea")
-                             << QRect(8, 96, 281, 177) << QString()
+                               << QStringLiteral("Количество итераций") << QString();
+  QTest::newRow("count") << QByteArray("txtN") << QByteArray("QLineEdit") << QStringLiteral("10")
+                         << QStringLiteral("Количество итераций");
+  QTest::newRow("calculation button") << QByteArray("cmdCalc") << QByteArray("QPushButton")
+                                      << QStringLiteral("Вычислить") << QString();
+  QTest::newRow("plot area") << QByteArray("pctGraph") << QByteArray("ui::PlotArea") << QString()
                              << QStringLiteral("График компонент орбиты по номеру итерации");
   QTest::newRow("fractional part option")
-      << QByteArray("chkView") << QByteArray("QCheckBox") << QRect(8, 280, 281, 17)
+      << QByteArray("chkView") << QByteArray("QCheckBox")
       << QStringLiteral("Отображать только дробную часть") << QString();
 }
 
 void frmMandelbrotTest::controls() {
   QFETCH(QByteArray, name);
   QFETCH(QByteArray, kind);
-  QFETCH(QRect, place);
   QFETCH(QString, text);
   QFETCH(QString, accessibleName);
 
   auto* control = Child<QWidget>(name.constData());
   QVERIFY(control->inherits(kind.constData()));
   QCOMPARE(control->parentWidget(), window_.get());
-  QCOMPARE(control->geometry(), place);
+  QCOMPARE(control->geometry(), Place(name.constData()));
   QCOMPARE(control->property("text").toString(), text);
   if (!accessibleName.isEmpty()) QCOMPARE(control->accessibleName(), accessibleName);
   if (kind == "QLabel") QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+}
+
+// Every control in the window has its place in the layout, inside the client area, and no two
+// overlap.
+void frmMandelbrotTest::layoutFitsTheClientArea() {
+  const QList<frmMandelbrot::Placed> layout = frmMandelbrot::Layout();
+  const QRect client(QPoint(0, 0), frmMandelbrot::ClientSize());
+  int children = 0;
+  for (QWidget* child : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow()) ++children;
+  QCOMPARE(layout.size(), children);
+  for (qsizetype i = 0; i < layout.size(); ++i) {
+    const frmMandelbrot::Placed& control = layout[i];
+    QVERIFY2(client.contains(control.place), control.objectName);
+    for (qsizetype j = 0; j < i; ++j)
+      QVERIFY2(!control.place.intersects(layout[j].place),
+               qPrintable(QStringLiteral("%1 and %2")
+                              .arg(QLatin1String(control.objectName),
+                                   QLatin1String(layout[j].objectName))));
+  }
 }
 
 void frmMandelbrotTest::textsFitTheirControls_data() {

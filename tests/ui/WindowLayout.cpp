@@ -1,0 +1,24 @@
+// Prints the window's size and its controls' places, as the program lays them out, in logical
+// pixels, for the tests that drive the built program under an X server or a compositor to read
+// with eval:
+//
+//   window_width=297
+//   window_height=305
+//   place_txtN='136 61 73 19'      (left, top, width and height within the window)
+//
+// usage: window-layout
+
+#include <cstdio>
+
+#include "ui/frmMandelbrot.h"
+
+int main() {
+  const QSize size = frmMandelbrot::ClientSize();
+  std::printf("window_width=%d\nwindow_height=%d\n", size.width(), size.height());
+  for (const frmMandelbrot::Placed& control : frmMandelbrot::Layout()) {
+    const QRect& r = control.place;
+    std::printf("place_%s='%d %d %d %d'\n", control.objectName, r.x(), r.y(), r.width(),
+                r.height());
+  }
+  return 0;
+}
