@@ -28,22 +28,27 @@ case $name in
   *) fail "caption: $name" ;;
 esac
 
-hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-size="$window_width by $window_height"
-echo "$hints" | grep -q "program specified minimum size: $size" || fail "minimum size: $hints"
-echo "$hints" | grep -q "program specified maximum size: $size" || fail "maximum size: $hints"
-
+# Fails unless WINDOW has a fixed size (of SIZE, "WIDTH by HEIGHT", if given) and neither offers
+# minimising or maximising nor shows a box for them; WHAT names it.
 # _MOTIF_WM_HINTS: flags, functions, decorations. Functions: 1 all, 8 minimise, 16 maximise;
 # decorations: 1 all, 32 minimise box, 64 maximise box.
-motif=$(xprop -id "$window" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')
-[ -n "$motif" ] || fail "no _MOTIF_WM_HINTS"
-flags=$(($(echo "$motif" | cut -d, -f1)))
-functions=$(($(echo "$motif" | cut -d, -f2)))
-decorations=$(($(echo "$motif" | cut -d, -f3)))
-[ $((flags & 1)) -ne 0 ] || fail "functions not restricted: $motif"
-[ $((functions & (1 | 8 | 16))) -eq 0 ] || fail "minimise or maximise offered: $motif"
-[ $((flags & 2)) -eq 0 ] || [ $((decorations & (1 | 32 | 64))) -eq 0 ] ||
-  fail "minimise or maximise box shown: $motif"
+fixed_without_maximise() {
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS)
+  minimum=$(echo "$hints" | sed -n 's/.*program specified minimum size: //p')
+  maximum=$(echo "$hints" | sed -n 's/.*program specified maximum size: //p')
+  [ -n "$minimum" ] && [ "$minimum" = "$maximum" ] || fail "$3 has no fixed size: $hints"
+  [ -z "$2" ] || [ "$minimum" = "$2" ] || fail "$3 is $minimum, not $2"
+  motif=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$motif" ] || fail "$3 has no _MOTIF_WM_HINTS"
+  flags=$(($(echo "$motif" | cut -d, -f1)))
+  functions=$(($(echo "$motif" | cut -d, -f2)))
+  decorations=$(($(echo "$motif" | cut -d, -f3)))
+  [ $((flags & 1)) -ne 0 ] || fail "$3: functions not restricted: $motif"
+  [ $((functions & (1 | 8 | 16))) -eq 0 ] || fail "$3 offers minimise or maximise: $motif"
+  [ $((flags & 2)) -eq 0 ] || [ $((decorations & (1 | 32 | 64))) -eq 0 ] ||
+    fail "$3 shows a minimise or maximise box: $motif"
+}
+fixed_without_maximise "$window" "$window_width by $window_height" "the window"
 
 xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
   fail "the window does not take WM_DELETE_WINDOW"
@@ -97,6 +102,14 @@ close_request_ends_program() {
 # The first request comes before the progress shows, unless a busy machine delays it.
 close_request_ends_program 10000000000 0.2 - "0.2 s into a long run"
 close_request_ends_program 10000000000 1.5 2 "while a long run shows its progress"
+
+# The progress of a long run, of a fixed size too, offers no maximising either (KWin would).
+start_program
+run_with_count 10000000000
+wait_until 5 shows_windows 2 || fail "no progress shows during a long run"
+dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" | head -n 1)
+fixed_without_maximise "$dialog" "" "the progress dialog"
+stop_program
 close_request_ends_program 0 1 2 "while the message box is open"
 
 # Another client may destroy the window outright (XDestroyWindow); the program must not run on
