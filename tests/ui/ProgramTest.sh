@@ -95,6 +95,12 @@ close_request_ends_program() {
   shown=$(visible_windows)
   [ "$3" = - ] || [ "$shown" -eq "$3" ] ||
     fail "$shown windows shown $2 s into a run of $1 iterations, not $3"
+  # The progress, of a fixed size too, offers no maximising either (KWin would).
+  if [ "$1" != 0 ] && [ "$3" = 2 ]; then
+    dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
+      head -n 1)
+    fixed_without_maximise "$dialog" "" "the progress dialog"
+  fi
   "$send_delete" "$window" || fail "cannot send WM_DELETE_WINDOW"
   expect_exit 0 2 "a close request $4"
 }
@@ -102,14 +108,6 @@ close_request_ends_program() {
 # The first request comes before the progress shows, unless a busy machine delays it.
 close_request_ends_program 10000000000 0.2 - "0.2 s into a long run"
 close_request_ends_program 10000000000 1.5 2 "while a long run shows its progress"
-
-# The progress of a long run, of a fixed size too, offers no maximising either (KWin would).
-start_program
-run_with_count 10000000000
-wait_until 5 shows_windows 2 || fail "no progress shows during a long run"
-dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" | head -n 1)
-fixed_without_maximise "$dialog" "" "the progress dialog"
-stop_program
 close_request_ends_program 0 1 2 "while the message box is open"
 
 # Another client may destroy the window outright (XDestroyWindow); the program must not run on

@@ -122,6 +122,31 @@ click_box() {
   xdotool mousemove $((window_x + framed_width - 8 - 9 - 23 * $1)) $((window_y + 15)) click 1
 }
 
+# usage: type_into CONTROL TEXT LEFT TOP   (over the control's text, in the window whose client
+# area begins at LEFT, TOP on the screen)
+type_into() {
+  control_middle "$1"
+  xdotool mousemove $(($3 + middle_x)) $(($4 + middle_y)) click --repeat 3 1
+  xdotool type -- "$2"
+}
+
+# Starts a run of z = 0, c = -1.9, whose orbit does not repeat within billions of iterations, for
+# ten billion iterations, in the window whose client area begins at LEFT, TOP: a long run. The
+# pointer leaves the entry for a label first: weston keeps showing the last cursor a window set,
+# the window takes no pointer input during the run, and the entry's cursor would stand out of
+# the corner where the pointer waits while the screen is read.
+# usage: start_long_run LEFT TOP
+start_long_run() {
+  type_into txtX1 0 "$1" "$2"
+  type_into txtX2 0 "$1" "$2"
+  type_into txtQ1 -1,9 "$1" "$2"
+  type_into txtQ2 0 "$1" "$2"
+  type_into txtN 10000000000 "$1" "$2"
+  control_middle Label1
+  xdotool mousemove $(($1 + middle_x)) $(($2 + middle_y))
+  xdotool key Return
+}
+
 start_xvfb
 start_weston desktop-shell.so
 start_wayland_program
@@ -155,10 +180,7 @@ plot_top=$2
 plot_width=$3
 plot_height=$4
 long_run_with_pointer_motion() {
-  control_middle txtN
-  xdotool mousemove $((window_x + 3 + middle_x)) $((window_y + 30 + middle_y)) click --repeat 3 1
-  xdotool type 10000000000
-  xdotool key Return
+  start_long_run $((window_x + 3)) $((window_y + 30))
   moves=0
   while [ $moves -lt 100 ] && program_running; do
     xdotool mousemove $((window_x + 3 + plot_left + moves * 37 % plot_width)) \
@@ -194,16 +216,7 @@ expect_window "$window_width" "$window_height" "when the compositor makes it ful
 progress_shown() {
   screen_content && [ "$geometry" != "$window_width $window_height $window_x $window_y" ]
 }
-# The pointer leaves the entry for a label: weston keeps the last cursor a window set, and the
-# entry's would stand out of the corner where the pointer waits.
-control_middle Label1
-label_x=$middle_x
-label_y=$middle_y
-control_middle txtN
-xdotool mousemove $((window_x + middle_x)) $((window_y + middle_y)) click --repeat 3 1 \
-  mousemove $((window_x + label_x)) $((window_y + label_y))
-xdotool type 10000000000
-xdotool key Return
+start_long_run "$window_x" "$window_y"
 wait_until 5 progress_shown || fail "no progress shows under the kiosk shell"
 sleep 0.5
 screen_content

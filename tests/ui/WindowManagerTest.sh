@@ -85,12 +85,22 @@ dialog_has_focus() {
     xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -q "^$focused\$"
 }
 
-# Starts a run with COUNT iterations, waits for its dialog, clicks the plot area, then presses
-# KEY, which must close the dialog: WHAT names it.
-key_answers_dialog_after_click() {
-  click_in_window txtN
+# usage: type_into CONTROL TEXT   (over the control's text)
+type_into() {
+  click_in_window "$1"
   xdotool key ctrl+a
-  xdotool type "$1"
+  xdotool type -- "$2"
+}
+
+# Starts a run of z = 0, c = -1.9, whose orbit does not repeat within billions of iterations, with
+# COUNT iterations, waits for its dialog, clicks the plot area, then presses KEY, which must close
+# the dialog: WHAT names it.
+key_answers_dialog_after_click() {
+  type_into txtX1 0
+  type_into txtX2 0
+  type_into txtQ1 -1,9
+  type_into txtQ2 0
+  type_into txtN "$1"
   xdotool key Return
   wait_until 5 shows_windows 2 || fail "no $3 appeared"
   click_in_window pctGraph
