@@ -4,9 +4,16 @@
 # that is not installed is Qt's to report, in its own words. Other Qt platforms, which need no
 # display, still start, and what Qt says on the way still reaches the output.
 #
-# usage: NoDisplayTest.sh PROGRAM
+# usage: NoDisplayTest.sh PROGRAM [QT-PLATFORM-PLUGINS-FOLDER]
 
 program=$1
+platforms=$2
+# The program's own Qt may lack the Wayland platform (a build for another processor), which
+# leaves the cases that ask for it to Qt's report of a missing platform.
+has_wayland=yes
+if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ]; then
+  has_wayland=
+fi
 # The message is read as UTF-8 whatever the caller's locale.
 LC_ALL=C.UTF-8
 export LC_ALL
@@ -48,8 +55,10 @@ refuses() {
 refuses "no display variables"
 refuses "a display and a compositor that are not there" \
   DISPLAY=":$free_display" WAYLAND_DISPLAY=no-compositor-here
-refuses "Wayland asked for, with only a dead X display" \
-  DISPLAY=":$free_display" QT_QPA_PLATFORM=wayland
+if [ -n "$has_wayland" ]; then
+  refuses "Wayland asked for, with only a dead X display" \
+    DISPLAY=":$free_display" QT_QPA_PLATFORM=wayland
+fi
 
 # Outside a Wayland desktop Qt does not try a compositor's socket at the default place, so one
 # that listens there does not make the program start.
@@ -88,7 +97,7 @@ esac
 
 # A platform that needs no display is left to Qt: where Wayland, tried first, cannot be reached,
 # the program starts on the offscreen platform and runs until stopped, and Qt's word on Wayland
-# reaches the output once it has started.
+# reaches the output once it has started (or, where it is not installed, Qt's word on that).
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" "$program" \
   -platform 'wayland;offscreen' >"$runtime/output" 2>&1 &
 pid=$!
@@ -101,6 +110,8 @@ case $(ps -o stat= -p "$pid" 2>/dev/null) in
 esac
 kill "$pid"
 wait "$pid" 2>/dev/null
-grep -q wl_display "$runtime/output" ||
+said_of_wayland=wl_display
+[ -n "$has_wayland" ] || said_of_wayland='platform plugin "wayland"'
+grep -q "$said_of_wayland" "$runtime/output" ||
   fail "what Qt said of Wayland did not reach the output: $(cat "$runtime/output")"
 echo "PASS"
