@@ -60,6 +60,12 @@ void FixedWindowSize::StateRequested(Qt::WindowState state) {
 
 void FixedWindowSize::Hold() {
   if (!TakeSize()) return;
+  // Qt 6.7 and later give a window the size the compositor configures, past its maximum size. The
+  // size goes back once Qt has taken the configuration in.
+  if (MayTakeSizeBack())
+    QTimer::singleShot(0, this, [this] {
+      if (MayTakeSizeBack()) window_->resize(size_);
+    });
   const Qt::WindowStates states = window_->windowState();
   if (states & kLargeStates) {
     // Even at its size a full-screen window has lost its border and close box. A system that
@@ -74,6 +80,18 @@ void FixedWindowSize::Hold() {
   // was asked to be maximised and has no answer yet would break the state to come if it shrank,
   // and a window that sets its own fixed size anew (a message box) is left to do so.
   if (restoring_) Fix();
+}
+
+bool FixedWindowSize::MayTakeSizeBack() const {
+  const Qt::WindowStates states = window_->windowState();
+  // A maximised surface must have the configured size; a normal or full-screen one may be
+  // smaller. A normal window that asked to be maximised waits for the answer, and one whose
+  // fixed size is lifted has none to go back to.
+  if (states & Qt::WindowMaximized) return false;
+  if (!(states & Qt::WindowFullScreen) &&
+      (released_ || window_->minimumSize() != window_->maximumSize()))
+    return false;
+  return size_.isValid() && window_->size() != size_;
 }
 
 void FixedWindowSize::AskNormal(int times) {

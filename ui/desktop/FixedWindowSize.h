@@ -23,8 +23,9 @@ namespace ui {
 // So once the window asks to be maximised it may have any size; its controls keep their places,
 // and it asks to be normal again as above. A compositor that refuses the request says nothing:
 // after kAnswerWithinMs the size is fixed again. Full screen needs nothing of the kind there: a
-// full-screen surface may be smaller than the screen, and Qt keeps it at the fixed size; the
-// window asks to be normal all the same.
+// full-screen surface may be smaller than the screen, so the window keeps its fixed size (Qt 6.4
+// keeps it itself; Qt 6.7 and later take the size the compositor configures, for a normal window
+// too, and the window is resized back); the window asks to be normal all the same.
 class FixedWindowSize : public QObject {
   Q_OBJECT
 
@@ -45,6 +46,7 @@ class FixedWindowSize : public QObject {
   void StateRequested(Qt::WindowState state);
   bool TakeSize();
   void Hold();
+  bool MayTakeSizeBack() const;
   void AskNormal(int times);
   void Fix();
 
