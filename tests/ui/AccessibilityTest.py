@@ -50,8 +50,10 @@ def descendants(accessible):
 
 
 def find(root, role, name=None):
+    """The first descendant of `root` with the Atspi.Role `role` (and the name, when given): roles
+    are compared by value, since their names differ between versions of AT-SPI."""
     for accessible in descendants(root):
-        if accessible.get_role_name() == role and (name is None or accessible.get_name() == name):
+        if accessible.get_role() == role and (name is None or accessible.get_name() == name):
             return accessible
     return None
 
@@ -86,12 +88,12 @@ def main():
     if not pump(15, lambda: found.append(application(pid)) or found[-1] is not None):
         fail("the program does not show up on the accessibility bus")
     app = found[-1]
-    window = find(app, "dialog", "Модель Б.Мандельброта")
+    window = find(app, Atspi.Role.DIALOG, "Модель Б.Мандельброта")
     if window is None:
         fail("no window «Модель Б.Мандельброта» among " +
              str([(a.get_role_name(), a.get_name()) for a in descendants(app)]))
 
-    plot = find(window, "image", PLOT)
+    plot = find(window, Atspi.Role.IMAGE, PLOT)
     if plot is None:
         fail("the plot area is not an image named «%s»: %s" %
              (PLOT, [(a.get_role_name(), a.get_name()) for a in descendants(window)]))
@@ -99,8 +101,8 @@ def main():
         fail("description before any run: «%s»" % plot.get_description())
 
     for label, entry in LABELS.items():
-        labelling = find(window, "label", label)
-        labelled = find(window, "text", entry)
+        labelling = find(window, Atspi.Role.LABEL, label)
+        labelled = find(window, Atspi.Role.TEXT, entry)
         if labelling is None or labelled is None:
             fail("no label «%s» or no entry «%s»" % (label, entry))
         if related(labelling, Atspi.RelationType.LABEL_FOR) != [entry]:
@@ -120,7 +122,7 @@ def main():
 
     def run_and_hear(expected, what, start=None):
         announced.clear()
-        (start or (lambda: press(find(window, "push button", "Вычислить"))))()
+        (start or (lambda: press(find(window, Atspi.Role.PUSH_BUTTON, "Вычислить"))))()
         if not pump(30, lambda: announced):
             fail("no description change announced after %s" % what)
         if not re.fullmatch(expected, announced[0]):
@@ -131,7 +133,7 @@ def main():
     # The same words for a new drawing are announced again.
     run_and_hear(r"Нарисовано итераций: 10\.", "a second run")
 
-    option = find(window, "check box", "Отображать только дробную часть")
+    option = find(window, Atspi.Role.CHECK_BOX, "Отображать только дробную часть")
     press(option)
     run_and_hear(r"Нарисовано итераций: 10, только дробные части\.", "a fractional run")
     press(option)
@@ -142,16 +144,17 @@ def main():
                        ("Параметр, действительная часть", "-1,9"),
                        ("Параметр, мнимая часть", "0"),
                        ("Количество итераций", "10000000000")]:
-        Atspi.EditableText.set_text_contents(find(window, "text", name), text)
+        Atspi.EditableText.set_text_contents(find(window, Atspi.Role.TEXT, name), text)
 
     def cancel_in_dialog():
-        press(find(window, "push button", "Вычислить"))
+        press(find(window, Atspi.Role.PUSH_BUTTON, "Вычислить"))
         bar = []
-        if not pump(10, lambda: bar.append(find(app, "progress bar")) or bar[-1] is not None):
+        if not pump(10, lambda: bar.append(find(app, Atspi.Role.PROGRESS_BAR))
+                    or bar[-1] is not None):
             fail("no progress bar while a long run lasts")
         if bar[-1].get_name() != "Ход вычисления":
             fail("the progress bar is named «%s»" % bar[-1].get_name())
-        press(find(bar[-1].get_parent(), "push button", "Отмена"))
+        press(find(bar[-1].get_parent(), Atspi.Role.PUSH_BUTTON, "Отмена"))
 
     run_and_hear(r"Вычисление отменено, нарисовано итераций: [\d\u00a0]+\.", "a cancelled run",
                  cancel_in_dialog)

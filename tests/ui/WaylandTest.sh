@@ -95,7 +95,10 @@ expect_window() {
     fi
     fail "the program ended with status $status $3: $(grep -v '^\[' "$work/program.log" | tail)"
   fi
-  ! grep -qi 'protocol error\|fatal error\|wl_display@1.error' "$work/program.log" ||
+  # The log is read only where it is in a form known here: otherwise no error would show.
+  grep -q "wl_display${object}\\.get_registry(" "$work/program.log" ||
+    fail "no Wayland request is logged in a known form $3: $(head -n 3 "$work/program.log")"
+  ! grep -qi "protocol error\\|fatal error\\|wl_display${object}\\.error" "$work/program.log" ||
     fail "a protocol error $3: $(grep -i 'error' "$work/program.log" | tail -n 5)"
   [ "${geometry%% *}" = "$1" ] && [ "$(echo "$geometry" | cut -d' ' -f2)" = "$2" ] ||
     fail "the screen shows $geometry $3, not one window of $1 by $2"
@@ -104,7 +107,9 @@ expect_window() {
 }
 
 # The program's messages on the Wayland connection go to its log (WAYLAND_DEBUG), so that the
-# test can see what it asked of the compositor.
+# test can see what it asked of the compositor. libwayland names an object interface@id up to
+# 1.22 and interface#id from 1.23 on; `object` matches either.
+object='[@#][0-9][0-9]*'
 start_wayland_program() {
   env -u DISPLAY -u LC_ALL LANG=C.UTF-8 LC_NUMERIC=ru_RU.UTF-8 XDG_RUNTIME_DIR="$runtime" \
     WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$program" \
@@ -163,7 +168,7 @@ control_middle txtN
 xdotool mousemove $((window_x + 3 + middle_x)) $((window_y + 30 + middle_y)) click --repeat 3 1
 xdotool type 0
 xdotool key Return
-wait_until 5 grep -q 'set_parent(xdg_toplevel@' "$work/program.log" ||
+wait_until 5 grep -q "set_parent(xdg_toplevel${object})" "$work/program.log" ||
   fail "no message box attached to the window appeared"
 sleep 0.5
 xdotool key Return
