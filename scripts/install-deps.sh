@@ -24,7 +24,8 @@ if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
     dbus-daemon python3-pyatspi weston qt6-wayland openbox procps)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
-  packages+=(clang libclang-rt-14-dev python3)
+  # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.
+  packages+=(clang libclang-rt-dev python3)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
@@ -56,5 +57,9 @@ for architecture in "${architectures[@]}"; do
     "${as_root[@]}" dpkg --add-architecture "$architecture"
   fi
 done
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt (a daily update on a fresh machine) may hold the lock for a while: wait for it.
+apt_get() {
+  "${as_root[@]}" apt-get -qq -o DPkg::Lock::Timeout=900 "$@"
+}
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"
