@@ -28,13 +28,7 @@ fail() {
 
 tree=$work/mandelbrot-model
 mkdir "$tree"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
-    tar --null --files-from=- -cf - | tar -xf - -C "$tree"
-else
-  tar --exclude=./build --exclude='./build-*' -cf - . | tar -xf - -C "$tree"
-fi
+bash scripts/copy-tree.sh "$tree"
 
 echo "== dpkg-buildpackage -us -uc -b"
 if ! (cd "$tree" && dpkg-buildpackage -us -uc -b -J"$(nproc)") >"$work/build.log" 2>&1; then

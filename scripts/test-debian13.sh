@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the test command (scripts/test.sh) and the package check (scripts/test-package.sh) on a
+# clean copy of the tree in a root of another Debian release, as a user of that release would:
+# Debian 13 (trixie) unless another suite is named (`bash scripts/test-debian13.sh forky`).
+#
+# The root is made with mmdebstrap from Debian's packages, with what install-deps.sh installs for
+# the tests and the package, and kept in /var/cache/mandelbrot-model/ (DEBIAN_ROOT_CACHE
+# overrides) for later runs; it is made anew once it is a week old, so that it follows the
+# release's updates, or when install-deps.sh has changed. A run changes nothing in it: it works on
+# a layer of its own over the root (overlayfs), in namespaces of its own for mounts, processes,
+# the network and the rest, so that its X servers and message buses meet no one else's and
+# nothing it started outlives it. Needs root, as the package check does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [[ $(id -u) -ne 0 ]]; then
+  exec sudo bash "$0" "$@"
+fi
+suite=${1:-trixie}
+cache=${DEBIAN_ROOT_CACHE:-/var/cache/mandelbrot-model}/debian-$suite
+max_age_minutes=$((7 * 24 * 60))
+
+if ! command -v mmdebstrap >/dev/null; then
+  apt-get -y -qq -o DPkg::Lock::Timeout=900 update
+  DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=900 \
+    install --no-install-recommends mmdebstrap
+fi
+
+# in_root ROOT LAYER NETWORK COMMAND: runs the shell COMMAND as root inside ROOT, with the
+# changes it makes written to the folder LAYER (ROOT itself when LAYER is empty). Without NETWORK
+# (empty) the command has only a loopback interface of its own. The command's processes, mounts
+# and abstract sockets end with it.
+in_root() {
+  local namespaces=(--mount --pid --ipc --uts --fork)
+  [[ -n "$3" ]] || namespaces+=(--net)
+  unshare "${namespaces[@]}" bash -euo pipefail -c '
+    root=$1 layer=$2 command=$3
+    mount --make-rprivate /
+    if [[ -n $layer ]]; then
+      mkdir -p "$layer/upper" "$layer/work" "$layer/merged"
+      mount -t overlay overlay \
+        -o "lowerdir=$root,upperdir=$layer/upper,workdir=$layer/work" "$layer/merged"
+      root=$layer/merged
+    else
+      mount --bind "$root" "$root"
+    fi
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount --bind /dev "$root/dev"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
+    mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
+    for dir in dev/shm tmp run; do
+      mount -t tmpfs -o mode=1777 tmpfs "$root/$dir"
+    done
+    ip link set lo up 2>/dev/null || true
+    exec chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
+      HOME=/root TERM="${TERM:-dumb}" CI="${CI:-}" /bin/bash -euo pipefail -c "$command"
+  ' in-root "$1" "$2" "$4"
+}
+
+# The root is shared by concurrent runs and replaced by one alone.
+mkdir -p "$(dirname "$cache")"
+exec 9>"$cache.lock"
+flock 9
+key="$suite $(sha256sum scripts/install-deps.sh | cut -d' ' -f1)"
+if [[ ! -d "$cache/root" || "$(cat "$cache/key" 2>/dev/null)" != "$key" ||
+  -n $(find "$cache/key" -mmin +$max_age_minutes 2>/dev/null) ]]; then
+  echo "== mmdebstrap --variant=apt $suite"
+  rm -rf "$cache.new"
+  mkdir -p "$cache.new"
+  mmdebstrap --quiet --variant=apt "$suite" "$cache.new/root"
+  cp scripts/install-deps.sh "$cache.new/root/root/"
+  in_root "$cache.new/root" "" network \
+    'for what in --test --package; do bash /root/install-deps.sh "$what"; done; apt-get clean'
+  rm "$cache.new/root/root/install-deps.sh"
+  echo "$key" >"$cache.new/key"
+  rm -rf "$cache"
+  mv "$cache.new" "$cache"
+fi
+flock -s 9
+
+layer=$(mktemp -d)
+trap 'rm -rf "$layer"' EXIT
+mkdir -p "$layer/upper/build/mandelbrot-model"
+bash scripts/copy-tree.sh "$layer/upper/build/mandelbrot-model"
+echo "== $(. "$cache/root/etc/os-release" && echo "$PRETTY_NAME"): scripts/test.sh"
+# With no locale set, as on a bare system (the variables are not passed into the root).
+in_root "$cache/root" "$layer" "" \
+  'cd /build/mandelbrot-model && bash scripts/test.sh && bash scripts/test-package.sh'
