@@ -57,24 +57,38 @@ in_root() {
   ' in-root "$1" "$2" "$4"
 }
 
+# make_root: makes the root in $cache.new. dpkg there need not sync every file it writes: a root
+# cut short is made anew.
+make_root() {
+  rm -rf "$cache.new"
+  mkdir -p "$cache.new"
+  mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "$suite" "$cache.new/root" &&
+    cp scripts/install-deps.sh "$cache.new/root/root/" &&
+    in_root "$cache.new/root" "" network \
+      'for what in --test --package; do bash /root/install-deps.sh "$what"; done; apt-get clean' &&
+    rm "$cache.new/root/root/install-deps.sh" && sync -f "$cache.new/root"
+}
+
 # The root is shared by concurrent runs and replaced by one alone.
 mkdir -p "$(dirname "$cache")"
 exec 9>"$cache.lock"
 flock 9
 key="$suite $(sha256sum scripts/install-deps.sh | cut -d' ' -f1)"
-if [[ ! -d "$cache/root" || "$(cat "$cache/key" 2>/dev/null)" != "$key" ||
-  -n $(find "$cache/key" -mmin +$max_age_minutes 2>/dev/null) ]]; then
-  echo "== mmdebstrap --variant=apt $suite"
-  rm -rf "$cache.new"
-  mkdir -p "$cache.new"
-  mmdebstrap --quiet --variant=apt "$suite" "$cache.new/root"
-  cp scripts/install-deps.sh "$cache.new/root/root/"
-  in_root "$cache.new/root" "" network \
-    'for what in --test --package; do bash /root/install-deps.sh "$what"; done; apt-get clean'
-  rm "$cache.new/root/root/install-deps.sh"
-  echo "$key" >"$cache.new/key"
-  rm -rf "$cache"
-  mv "$cache.new" "$cache"
+[[ -d "$cache/root" && "$(cat "$cache/key" 2>/dev/null)" == "$key" ]] && current=yes || current=
+if [[ -z $current || -n $(find "$cache/key" -mmin +$max_age_minutes) ]]; then
+  echo "== mmdebstrap --variant=apt $suite, with what install-deps.sh installs"
+  if make_root >"$cache.log" 2>&1; then
+    echo "$key" >"$cache.new/key"
+    rm -rf "$cache"
+    mv "$cache.new" "$cache"
+  elif [[ -n $current ]]; then
+    # A week-old root still serves while the archive cannot be reached.
+    echo "The root could not be made anew, the old one is used: $(tail -n 3 "$cache.log")"
+  else
+    tail -n 40 "$cache.log"
+    echo "FAIL: the $suite root could not be made" >&2
+    exit 1
+  fi
 fi
 flock -s 9
 
