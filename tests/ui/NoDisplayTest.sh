@@ -9,9 +9,11 @@
 program=$1
 platforms=$2
 # The program's own Qt may lack the Wayland platform (a build for another processor), which
-# leaves the cases that ask for it to Qt's report of a missing platform.
+# leaves the cases that ask for it to Qt's report of a missing platform. Qt before 6.10 names its
+# plugin libqwayland-generic.so, Qt 6.10 and later libqwayland.so.
 has_wayland=yes
-if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ]; then
+if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ] &&
+  [ ! -e "$platforms/libqwayland.so" ]; then
   has_wayland=
 fi
 # The message is read as UTF-8 whatever the caller's locale.

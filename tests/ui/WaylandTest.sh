@@ -15,8 +15,10 @@ platforms=$2
 . "$(dirname "$0")/XvfbSession.sh"
 
 require_tools Xvfb weston xdotool import convert
-# The program's own Qt may lack the Wayland platform (a build for another processor).
-if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ]; then
+# The program's own Qt may lack the Wayland platform (a build for another processor). Qt before
+# 6.10 names its plugin libqwayland-generic.so, Qt 6.10 and later libqwayland.so.
+if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ] &&
+  [ ! -e "$platforms/libqwayland.so" ]; then
   echo "SKIP: Qt's Wayland platform is not installed in $platforms"
   exit $skip
 fi
