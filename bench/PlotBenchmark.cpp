@@ -25,8 +25,8 @@
 #include "calc/CalculationRun.h"
 #include "calc/Colour.h"
 #include "calc/Orbit.h"
-#include "ui/PlotImage.h"
-#include "ui/PlotRaster.h"
+#include "plot/PlotImage.h"
+#include "plot/PlotRaster.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ const Orbit kOrbits[] = {
 struct View {
   const char* name;
   bool fractional;
-  ui::UserCoordinates coordinates;
+  plot::UserCoordinates coordinates;
 };
 
 const View kViews[] = {
@@ -109,7 +109,7 @@ void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
 
 void Run(benchmark::State& state, Orbit orbit, View view, double n) {
   const BenchWindow window = MakeWindow(orbit, view, n);
-  ui::PlotImage image(kInnerSize, 1.0, kBackground);
+  plot::PlotImage image(kInnerSize, 1.0, kBackground);
   image.SetCoordinates(view.coordinates);
   for (auto _ : state) {
     calc::Calculate(window, image);
@@ -121,7 +121,7 @@ void Run(benchmark::State& state, Orbit orbit, View view, double n) {
 // The straightforward surface: one QPainter::drawLine per segment, on the same device mapping.
 class PainterSurface {
  public:
-  PainterSurface(QImage& image, const ui::UserCoordinates& coordinates)
+  PainterSurface(QImage& image, const plot::UserCoordinates& coordinates)
       : image_(image), coordinates_(coordinates), painter_(&image) {}
 
   bool SetWidth(float width) {
@@ -132,10 +132,10 @@ class PainterSurface {
   void Clear() { painter_.fillRect(image_.rect(), kBackground); }
   void Refresh() {}
   void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
-    using ui::raster::ToDevice;
+    using plot::raster::ToDevice;
     const double w = image_.width();
     const double h = image_.height();
-    const ui::UserCoordinates& u = coordinates_;
+    const plot::UserCoordinates& u = coordinates_;
     painter_.setPen(QColor(colour.r, colour.g, colour.b));
     painter_.drawLine(QLineF(ToDevice(x1, u.left, u.width, w), ToDevice(y1, u.top, u.height, h),
                              ToDevice(x2, u.left, u.width, w), ToDevice(y2, u.top, u.height, h)));
@@ -143,7 +143,7 @@ class PainterSurface {
 
  private:
   QImage& image_;
-  ui::UserCoordinates coordinates_;
+  plot::UserCoordinates coordinates_;
   QPainter painter_;
 };
 

@@ -35,7 +35,7 @@
 #include "ConversionChecks.h"
 #include "calc/CalculationRun.h"
 #include "calc/StrToVal.h"
-#include "ui/PlotImage.h"
+#include "plot/PlotImage.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ constexpr std::array<Geometry, 4> kGeometries{{
 
 // Kept out of the coverage instrumentation: its comparisons tell the fuzzer nothing about the
 // code under test and would otherwise dominate the time of each input.
-__attribute__((no_sanitize("coverage"))) void CheckImage(ui::PlotImage& surface,
+__attribute__((no_sanitize("coverage"))) void CheckImage(plot::PlotImage& surface,
                                                          const Geometry& geometry) {
   const QImage& image = surface.Image();
   const QSize expected = geometry.innerSize * geometry.devicePixelRatio;
@@ -139,7 +139,7 @@ std::optional<RunOutcome> ExpectedFailure(const FuzzWindow& window) {
 // A plot surface that takes no blocks of points, so that the run draws every segment with Line,
 // which the image paints at once.
 struct SegmentBySegment {
-  ui::PlotImage& image;
+  plot::PlotImage& image;
 
   bool SetWidth(float width) { return image.SetWidth(width); }
   void Clear() { image.Clear(); }
@@ -152,8 +152,8 @@ struct SegmentBySegment {
 // The images of one geometry, kept from input to input, so that an input costs no allocation.
 // Each input starts them with the default run, which clears them and sets the plot's width.
 struct Images {
-  ui::PlotImage surface;
-  ui::PlotImage reference;
+  plot::PlotImage surface;
+  plot::PlotImage reference;
   // The default run on a new image, by locale (the default entries read differently in each).
   std::array<QImage, 4> defaults;
 };
@@ -166,7 +166,7 @@ Images& ImagesFor(const Geometry& geometry) {
                           {geometry.innerSize, geometry.devicePixelRatio, kBackground},
                           {}});
     for (std::size_t i = 0; i < slot->defaults.size(); ++i) {
-      ui::PlotImage fresh(geometry.innerSize, geometry.devicePixelRatio, kBackground);
+      plot::PlotImage fresh(geometry.innerSize, geometry.devicePixelRatio, kBackground);
       calc::Calculate(DefaultWindow(fuzz::Locales()[i]), fresh);
       slot->defaults[i] = fresh.Image();
     }
@@ -183,7 +183,7 @@ void CheckRun(FuzzWindow& window, int localeIndex, const Geometry& geometry, dou
 
   Images& images = ImagesFor(geometry);
   const QImage& defaults = images.defaults[localeIndex];
-  ui::PlotImage& surface = images.surface;
+  plot::PlotImage& surface = images.surface;
   const RunOutcome previous = calc::Calculate(DefaultWindow(window.locale), surface);
   Check(previous.status == Status::Completed, "the default run did not complete");
   Check(surface.Image() == defaults,

@@ -41,7 +41,7 @@ void PlotArea::Recreate() {
   ratio_ = devicePixelRatioF();
   size_ = contentsRect().size();
   background_ = palette().color(QPalette::Base);
-  image_ = PlotImage(size_, ratio_, background_);
+  image_ = plot::PlotImage(size_, ratio_, background_);
   image_.SetCoordinates(coordinates);
 }
 

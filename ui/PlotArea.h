@@ -8,9 +8,11 @@
 #include "calc/Colour.h"
 #include "calc/PlotSurface.h"
 #include "calc/PlottedPoint.h"
-#include "ui/PlotImage.h"
+#include "plot/PlotImage.h"
 
 namespace ui {
+
+using plot::UserCoordinates;
 
 // The plot area of the window: a sunken frame whose inner area shows a PlotImage. It is the
 // surface a calculation run draws on; the drawing stays in the image, so the area shows it
@@ -65,7 +67,7 @@ class PlotArea : public QFrame {
   qreal ratio_;
   QSize size_;
   QColor background_;
-  PlotImage image_;
+  plot::PlotImage image_;
   // Whether a run has drawn, so that the image holds more than the background.
   bool drawn_ = false;
 };

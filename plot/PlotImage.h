@@ -12,9 +12,9 @@
 #include "calc/Colour.h"
 #include "calc/PlotSurface.h"
 #include "calc/PlottedPoint.h"
-#include "ui/PlotRaster.h"
+#include "plot/PlotRaster.h"
 
-namespace ui {
+namespace plot {
 
 // The user coordinates of a plot surface: a point (x, y) lies at the horizontal fraction
 // (x - left) / width and the vertical fraction (y - top) / height of the inner area, measured
@@ -143,4 +143,4 @@ inline void PlotImage::TakeTraces(std::int64_t count, float lastX,
     Composite();
 }
 
-}  // namespace ui
+}  // namespace plot

@@ -1,11 +1,11 @@
-#include "ui/PlotImage.h"
+#include "plot/PlotImage.h"
 
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <limits>
 
-namespace ui {
+namespace plot {
 
 namespace {
 
@@ -300,4 +300,4 @@ void PlotImage::TakeRows(double py1, double py2, QRgb rgb, int& untaken) {
   }
 }
 
-}  // namespace ui
+}  // namespace plot

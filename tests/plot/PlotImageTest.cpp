@@ -17,14 +17,14 @@
 
 #include "calc/CalculationRun.h"
 #include "calc/Colour.h"
-#include "ui/PlotImage.h"
-#include "ui/PlotRaster.h"
+#include "plot/PlotImage.h"
+#include "plot/PlotRaster.h"
 
 namespace {
 
 using calc::Colour;
-using ui::PlotImage;
-using ui::UserCoordinates;
+using plot::PlotImage;
+using plot::UserCoordinates;
 
 const QColor kBackground(239, 239, 239);
 constexpr std::array<Colour, 3> kColours{calc::kAxisColour, calc::kFirstTraceColour,
@@ -51,15 +51,15 @@ class InOrderImage {
   void Clear() { image_.fill(kBackground); }
   void Refresh() {}
   void Line(float x1, float y1, float x2, float y2, Colour colour) {
-    using ui::raster::ToDevice;
+    using plot::raster::ToDevice;
     const double w = image_.width();
     const double h = image_.height();
     const UserCoordinates& u = coordinates_;
     const QRgb rgb = RgbOf(colour);
-    ui::raster::RasteriseSegment(ToDevice(x1, u.left, u.width, w), ToDevice(y1, u.top, u.height, h),
+    plot::raster::RasteriseSegment(ToDevice(x1, u.left, u.width, w), ToDevice(y1, u.top, u.height, h),
                                  ToDevice(x2, u.left, u.width, w), ToDevice(y2, u.top, u.height, h),
                                  image_.width(), image_.height(),
-                                 [&](int column, ui::raster::RowRun rows) {
+                                 [&](int column, plot::raster::RowRun rows) {
                                    for (int row = rows.first; row <= rows.last; ++row) {
                                      reinterpret_cast<QRgb*>(image_.scanLine(row))[column] = rgb;
                                    }
@@ -573,7 +573,7 @@ TEST(Rasteriser, FarAwaySegmentsCrossTheAreaWhereTheyShould) {
   // yet the segments cross the 10 x 10 area at y = 6 and at x = 6, as their midpoints do.
   const auto painted = [](double x1, double y1, double x2, double y2) {
     std::set<Pixel> pixels;
-    ui::raster::RasteriseSegment(x1, y1, x2, y2, 10, 10, [&](int column, ui::raster::RowRun rows) {
+    plot::raster::RasteriseSegment(x1, y1, x2, y2, 10, 10, [&](int column, plot::raster::RowRun rows) {
       pixels.merge(Column(column, rows.first, rows.last));
     });
     return pixels;

@@ -14,7 +14,7 @@
 #include "calc/ExactArithmetic.h"
 #include "calc/Processor.h"
 
-namespace ui::raster {
+namespace plot::raster {
 
 // a > b ? a : b and a < b ? a : b, as the processor's scalar max and min instructions where it
 // has them.
@@ -150,4 +150,4 @@ void RasteriseSegment(double x1, double y1, double x2, double y2, int w, int h, 
   run(c2, ColumnRows(yEnter, y2, lastRowEdge));
 }
 
-}  // namespace ui::raster
+}  // namespace plot::raster
