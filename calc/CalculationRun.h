@@ -9,10 +9,11 @@
 // tests provide recording fakes. A RunMonitor is asked every kCheckInterval iterations whether
 // to go on, which lets the window show progress and cancel.
 //
-// A surface may also take the traces in blocks of points (TraceSurface): the run then writes
-// the plotted points of many iterations straight into the surface's memory, and the surface
-// draws the segments between them as if each had been drawn by a Line call in the run's order.
-// That keeps the loop down to the orbit's own arithmetic and one store per iteration.
+// The run hands the traces over in blocks of points (TraceSurface): it writes the plotted points
+// of many iterations straight into the surface's memory, and the surface draws the segments
+// between them as if each had been drawn by a Line call in the run's order. That keeps the loop
+// down to the orbit's own arithmetic and one store per iteration. A surface that draws segment by
+// segment is served through SegmentTraces, so there is one loop.
 //
 // Like the orbit step of Orbit.h it uses, everything here must be built with the settings of
 // calc/CMakeLists.txt.
@@ -20,12 +21,14 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "calc/Colour.h"
 #include "calc/Orbit.h"
@@ -88,64 +91,110 @@ inline double LastWholeUpTo(float x) {
   return whole == halfWay && static_cast<float>(whole) != x ? whole - 1 : whole;
 }
 
+// Whether the run looks for the orbit's return to a state it was in (see Calculate). Off, it
+// iterates every step; the tests and the benchmark compare the two.
+enum class CycleSearch { On, Off };
+
+// The longest period whose points the run keeps to draw the rest of the run from: 256 KB.
+inline constexpr std::int64_t kLongestKeptPeriod = 1 << 15;
+
 namespace detail {
 
-// `count` iterations, their plotted points stored one after the other; returns the points'
-// range. Out of line, so that the loop has the registers to itself. The range is taken in along
-// the way, where it costs two instructions beside the orbit's chain, rather than in a second pass
-// over the points.
-template <bool Fractional, FloorBy floorBy>
-[[gnu::noinline]] PlottedRange FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count) {
+// Brent's search for a cycle, in constant memory: the state after each iteration is compared
+// with the one saved last, and the saved one is replaced after 1, 2, 4, 8, ... iterations. The
+// first match gives the orbit's period exactly, once the saved state lies on the cycle and the
+// stretch between saves has grown to the period. After its first iteration the orbit's state is
+// its current point alone, the point computed last being the same, so the saved point's bits
+// are all there is to compare.
+struct CycleWatch {
+  double savedX1 = std::numeric_limits<double>::quiet_NaN();  // NaN matches no point
+  double savedX2 = std::numeric_limits<double>::quiet_NaN();
+  std::int64_t sinceSave = 0;
+  std::int64_t stretch = 1;
+  std::int64_t period = 0;  // 0 until found
+};
+
+[[gnu::always_inline]] inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Up to `count` iterations, their plotted points stored one after the other and their range
+// taken into `range`; returns the iterations done, fewer than `count` when `Watch` and the
+// orbit is found to repeat. Out of line, so that the loop has the registers to itself. The range
+// is taken in along the way, where it costs two instructions beside the orbit's chain, rather
+// than in a second pass over the points; so is the comparison of the cycle search.
+template <bool Fractional, FloorBy floorBy, bool Watch>
+[[gnu::noinline]] std::int64_t FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count,
+                                         CycleWatch& watch, PlottedRange& taken) {
   CleanVectorState();
   Orbit o = orbit;
+  CycleWatch w = watch;
   processor::PointRange range;
-  for (std::int64_t k = 0; k < count; ++k) {
+  std::int64_t k = 0;
+  while (k < count) {
     Advance<Fractional, floorBy>(o, points[k]);
     range.Add(points[k]);
+    ++k;
+    if constexpr (Watch) {
+      ++w.sinceSave;
+      // A double comparison first, which is cheap beside the chain; equal values may still
+      // differ in the sign of a zero.
+      if (o.X1 == w.savedX1 && o.X2 == w.savedX2) [[unlikely]] {
+        if (SameBits(o.X1, w.savedX1) && SameBits(o.X2, w.savedX2)) {
+          w.period = w.sinceSave;
+          break;
+        }
+      }
+      if (w.sinceSave == w.stretch) [[unlikely]] {
+        w.savedX1 = o.X1;
+        w.savedX2 = o.X2;
+        w.sinceSave = 0;
+        w.stretch *= 2;
+      }
+    }
   }
   orbit = o;
-  return range.Range();
+  watch = w;
+  taken = range.Range();
+  return k;
 }
 
-// The iterations of a run on a surface that draws segment by segment.
-template <bool Fractional, PlotSurface S, RunMonitor M>
-RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
-  PlottedPoint previous = Plot<Fractional>(orbit.X1, orbit.X2);
-  float previousX = 0.0f;
-  CleanVectorState();
-  std::int64_t untilCheck = kCheckInterval;
-  for (double I = 1; I <= N; I += 1) {
-    PlottedPoint next;
-    Advance<Fractional>(orbit, next);
-    const float x = static_cast<float>(I);
-    if (Drawable(previous.first, next.first)) {
-      surface.Line(previousX, previous.first, x, next.first, kFirstTraceColour);
-    }
-    if (Drawable(previous.second, next.second)) {
-      surface.Line(previousX, previous.second, x, next.second, kSecondTraceColour);
-    }
-    previous = next;
-    previousX = x;
-    if (--untilCheck == 0) {
-      untilCheck = kCheckInterval;
-      if (!monitor.Continue(I, N)) return {RunOutcome::Status::Cancelled, Entry::N, I};
-      CleanVectorState();
-    }
+using Fill = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, CycleWatch&, PlottedRange&);
+
+template <bool Fractional, bool Watch>
+Fill ChooseFill() {
+  return Fractional && HasRoundingInstruction() ? &FillBlock<Fractional, FloorBy::Instruction, Watch>
+                                                : &FillBlock<Fractional, FloorBy::Arithmetic, Watch>;
+}
+
+// The points of iterations from `from` on, `count` of them, of an orbit whose points from
+// iteration `first` on are those of `period`, in turn.
+inline void CopyPeriodic(const std::vector<PlottedPoint>& period, double first, double from,
+                         std::int64_t count, PlottedPoint* points, PlottedRange& range) {
+  const auto length = static_cast<std::int64_t>(period.size());
+  std::int64_t phase = static_cast<std::int64_t>(from - first) % length;
+  for (std::int64_t k = 0; k < count; ++k) {
+    points[k] = period[phase];
+    range.Add(points[k]);
+    if (++phase == length) phase = 0;
   }
-  return {RunOutcome::Status::Completed, Entry::N, std::max(0.0, std::floor(N))};
 }
 
-// The same iterations on a surface that takes the traces in blocks.
+// The run's loop: blocks of iterations, each drawn on the surface as one.
 template <bool Fractional, TraceSurface S, RunMonitor M>
-RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
+RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch search) {
+  using Status = RunOutcome::Status;
   surface.StartTraces(0.0f, Plot<Fractional>(orbit.X1, orbit.X2), kFirstTraceColour,
                       kSecondTraceColour);
-  const auto fill = Fractional && HasRoundingInstruction()
-                        ? &FillBlock<Fractional, FloorBy::Instruction>
-                        : &FillBlock<Fractional, FloorBy::Arithmetic>;
   const double lastIteration = std::floor(N);
+  const RunOutcome completed{Status::Completed, Entry::N, std::max(0.0, lastIteration)};
+  Fill fill = search == CycleSearch::On ? ChooseFill<Fractional, true>()
+                                        : ChooseFill<Fractional, false>();
+  CycleWatch watch;
   std::int64_t untilCheck = kCheckInterval;
-  for (double I = 1; I <= lastIteration;) {
+  double I = 1;
+  // Step by step, asking the monitor every kCheckInterval iterations, until the orbit repeats.
+  while (I <= lastIteration) {
     const TraceBlock block = surface.NextTraces(static_cast<float>(I));
     const double fitting =
         std::min({static_cast<double>(block.room), static_cast<double>(untilCheck),
@@ -153,22 +202,79 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor) {
     // At least the point at x fits; should a surface say otherwise, the run still moves on.
     assert(fitting >= 1);
     const auto count = std::max<std::int64_t>(static_cast<std::int64_t>(fitting), 1);
-    const PlottedRange range = fill(orbit, block.points, count);
-    I += static_cast<double>(count);
-    surface.TakeTraces(count, static_cast<float>(I - 1), range);
-    untilCheck -= count;
+    PlottedRange range;
+    const std::int64_t done = fill(orbit, block.points, count, watch, range);
+    I += static_cast<double>(done);
+    surface.TakeTraces(done, static_cast<float>(I - 1), range);
+    untilCheck -= done;
     if (untilCheck == 0) {
       untilCheck = kCheckInterval;
-      if (!monitor.Continue(I - 1, N)) return {RunOutcome::Status::Cancelled, Entry::N, I - 1};
+      if (!monitor.Continue(I - 1, N)) return {Status::Cancelled, Entry::N, I - 1};
+    }
+    if (watch.period > kLongestKeptPeriod) {
+      fill = ChooseFill<Fractional, false>();  // the cycle is too long to keep: on step by step
+    } else if (watch.period > 0) {
+      break;
     }
   }
-  return {RunOutcome::Status::Completed, Entry::N, std::max(0.0, lastIteration)};
+  if (I > lastIteration) return completed;
+
+  // The orbit repeats: from iteration I on, its points are those of one period, in turn, so the
+  // rest of the run is drawn from them. Where a surface's block folds repeats, only the block's
+  // first point and its last whole period or a little more are handed over, whatever the
+  // iterations it spans. The monitor is asked at multiples of kCheckInterval as before, but only
+  // once the work since it was last asked comes to as many points.
+  std::vector<PlottedPoint> period(static_cast<std::size_t>(watch.period));
+  {
+    Orbit o = orbit;
+    PlottedRange unused;
+    ChooseFill<Fractional, false>()(o, period.data(), watch.period, watch, unused);
+  }
+  const double first = I;
+  const std::int64_t length = watch.period;
+  std::int64_t work = 0;
+  while (I <= lastIteration) {
+    const TraceBlock block = surface.NextTraces(static_cast<float>(I));
+    double last = std::max(I, std::min(lastIteration, LastWholeUpTo(block.lastX)));
+    double check = 0;
+    if (work >= kCheckInterval) {
+      const double next = std::ceil(I / kCheckInterval) * kCheckInterval;
+      if (next <= last) last = check = next;
+    }
+    const auto span = static_cast<std::int64_t>(last - I) + 1;
+    const std::int64_t tail = length + (span - 1) % length;  // the last points handed over
+    PlottedRange range;
+    std::int64_t written = 0;
+    if (block.foldsRepeats && span > 2 * length && 1 + tail <= block.room) {
+      // The segments left out, between the first point and the tail, come again in the tail.
+      CopyPeriodic(period, first, I, 1, block.points, range);
+      CopyPeriodic(period, first, last - static_cast<double>(tail - 1), tail, block.points + 1,
+                   range);
+      written = 1 + tail;
+    } else {
+      written = std::max<std::int64_t>(std::min(span, block.room), 1);
+      CopyPeriodic(period, first, I, written, block.points, range);
+      last = I + static_cast<double>(written - 1);
+    }
+    I = last + 1;
+    surface.TakeTraces(written, static_cast<float>(last), range);
+    work += written + 1;
+    if (check == last && check != 0) {
+      work = 0;
+      if (!monitor.Continue(last, N)) return {Status::Cancelled, Entry::N, last};
+    }
+  }
+  return completed;
 }
 
 }  // namespace detail
 
+// Reads the entries, prepares the surface and runs the iterations. The run looks for the orbit's
+// return to an earlier state and, once found, draws the rest without iterating: the very points,
+// in the same order, so the surface shows what iterating every step would draw.
 template <RunWindow W, PlotSurface S, RunMonitor M = NoMonitor>
-RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{}) {
+RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{},
+                     CycleSearch search = CycleSearch::On) {
   using Status = RunOutcome::Status;
   const QLocale locale = window.Locale();
 
@@ -194,8 +300,16 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{}) {
 
   // The option cannot change while the run lasts, so it is read once.
   Orbit orbit{X1, X2, Q1, Q2};
-  return window.FractionalView() ? detail::Iterate<true>(orbit, N, surface, monitor)
-                                 : detail::Iterate<false>(orbit, N, surface, monitor);
+  const auto iterate = [&](auto& traces) {
+    return window.FractionalView() ? detail::Iterate<true>(orbit, N, traces, monitor, search)
+                                   : detail::Iterate<false>(orbit, N, traces, monitor, search);
+  };
+  if constexpr (TraceSurface<S>) {
+    return iterate(surface);
+  } else {
+    SegmentTraces<S> traces(surface);
+    return iterate(traces);
+  }
 }
 
 }  // namespace calc

@@ -4,6 +4,8 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
+#include <memory>
 
 #include "calc/Colour.h"
 #include "calc/PlottedPoint.h"
@@ -22,10 +24,17 @@ concept PlotSurface = requires(S& s, float f, Colour c) {
 
 // Where a trace surface takes the next points of both traces of a run: room for `room` points,
 // one per iteration, each of which must lie at an x no greater than `lastX`.
+//
+// `foldsRepeats` says that the surface draws the block the same when, after its first point, a
+// stretch of points is left out whose segments all come again, in the same order, among the
+// block's later ones: as an image does that composites a block within one column of pixels,
+// where a later segment covers an earlier one of the same values. The run then leaves out whole
+// periods of an orbit that repeats.
 struct TraceBlock {
   PlottedPoint* points;
   std::int64_t room;
   float lastX;
+  bool foldsRepeats = false;
 };
 
 // A plot surface that takes the two traces of a run in blocks of points.
@@ -46,6 +55,61 @@ concept TraceSurface = PlotSurface<S> &&
   s.StartTraces(x, p, c, c);
   { s.NextTraces(x) } -> std::same_as<TraceBlock>;
   s.TakeTraces(n, x, r);
+};
+
+// Serves a surface that draws segment by segment with the blocks of a trace surface, so that every
+// run goes through the one loop: each point of a block becomes the Line calls of its two segments,
+// in the run's order. The x of a block's points are those of consecutive iterations from the x it
+// was asked for; that x is the iteration's number exactly up to 2^24, and beyond, where single
+// precision no longer holds every whole number, a block holds the iterations at that x alone.
+template <PlotSurface S>
+class SegmentTraces {
+ public:
+  explicit SegmentTraces(S& surface) : surface_(surface), points_(new PlottedPoint[kRoom]) {}
+
+  bool SetWidth(float width) { return surface_.SetWidth(width); }
+  void Clear() { surface_.Clear(); }
+  void Refresh() { surface_.Refresh(); }
+  void Line(float x1, float y1, float x2, float y2, Colour colour) {
+    surface_.Line(x1, y1, x2, y2, colour);
+  }
+
+  void StartTraces(float x, PlottedPoint start, Colour first, Colour second) {
+    end_ = start;
+    endX_ = x;
+    colours_[0] = first;
+    colours_[1] = second;
+  }
+  TraceBlock NextTraces(float x) {
+    blockX_ = x;
+    return {points_.get(), kRoom, x < kExactX ? std::numeric_limits<float>::max() : x};
+  }
+  void TakeTraces(std::int64_t count, float lastX, const PlottedRange&) {
+    for (std::int64_t k = 0; k < count; ++k) {
+      const PlottedPoint next = points_[k];
+      const float x = blockX_ < kExactX ? static_cast<float>(double{blockX_} + double(k)) : blockX_;
+      if (Drawable(end_.first, next.first)) {
+        surface_.Line(endX_, end_.first, x, next.first, colours_[0]);
+      }
+      if (Drawable(end_.second, next.second)) {
+        surface_.Line(endX_, end_.second, x, next.second, colours_[1]);
+      }
+      end_ = next;
+      endX_ = x;
+    }
+    endX_ = lastX;
+  }
+
+ private:
+  static constexpr std::int64_t kRoom = 4096;
+  static constexpr float kExactX = 0x1p24f;
+
+  S& surface_;
+  std::unique_ptr<PlottedPoint[]> points_;
+  PlottedPoint end_{};
+  float endX_ = 0;
+  float blockX_ = 0;
+  Colour colours_[2];
 };
 
 }  // namespace calc

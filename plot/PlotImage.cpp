@@ -141,23 +141,29 @@ calc::TraceBlock PlotImage::StartColumn(float x) {
   } else {
     ForgetColumn();
   }
-  if (x >= columnFirstX_ && x <= columnLastX_) return {&points_[1], kPoints, columnLastX_};
-  // No column holds x: this point's segments are painted on their own.
+  if (x >= columnFirstX_ && x <= columnLastX_) return {&points_[1], kPoints, columnLastX_, true};
+  // No column holds x: the segments of the points at x are painted on their own, in order, so a
+  // repeated one paints over itself.
   ForgetColumn();
-  return {&points_[1], 1, x};
+  return {&points_[1], kPoints, x, true};
 }
 
-void PlotImage::PaintCrossing() {
+void PlotImage::PaintCrossing(int count) {
   crossing_ = false;
-  const calc::PlottedPoint from = points_[0];
-  const calc::PlottedPoint to = points_[1];
-  if (calc::Drawable(from.first, to.first)) {
-    PaintSegment(endX_, from.first, crossingX_, to.first, traceRgb_[0]);
+  const int painted = column_ < 0 ? count : 1;
+  float fromX = endX_;
+  for (int k = 0; k < painted; ++k) {
+    const calc::PlottedPoint from = points_[k];
+    const calc::PlottedPoint to = points_[k + 1];
+    if (calc::Drawable(from.first, to.first)) {
+      PaintSegment(fromX, from.first, crossingX_, to.first, traceRgb_[0]);
+    }
+    if (calc::Drawable(from.second, to.second)) {
+      PaintSegment(fromX, from.second, crossingX_, to.second, traceRgb_[1]);
+    }
+    fromX = crossingX_;
   }
-  if (calc::Drawable(from.second, to.second)) {
-    PaintSegment(endX_, from.second, crossingX_, to.second, traceRgb_[1]);
-  }
-  storedFrom_ = 1;
+  storedFrom_ = painted;
   storedRange_ = {};  // the stored segments start from the block's first point
 }
 

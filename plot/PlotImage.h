@@ -39,7 +39,8 @@ struct UserCoordinates {
 // taken. Usually that is after a handful of segments, so the rest are never mapped to device
 // pixels at all. A segment that leaves the column, and every segment drawn by Line, is painted
 // at once. Either way the result is the image that painting every segment in order with the
-// rasteriser of PlotRaster.h would give.
+// rasteriser of PlotRaster.h would give. So within a column a segment that comes again later
+// changes nothing, and the blocks there fold repeats (calc::TraceBlock).
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);
@@ -76,7 +77,8 @@ class PlotImage {
   void SetColumn(int column);
   void ForgetColumn();
   calc::TraceBlock StartColumn(float x);
-  void PaintCrossing();
+  // Paints the first segments of the block just written, all of them where no column holds it.
+  void PaintCrossing(int count);
   void PaintSegment(float x1, float y1, float x2, float y2, QRgb rgb);
   void PaintRows(int column, raster::RowRun rows, QRgb rgb);
   // Paints the stored segments, then keeps only the traces' last point.
@@ -115,7 +117,8 @@ class PlotImage {
   calc::PlottedRange storedRange_;
   float endX_ = 0;  // the x of the current end
   // The block being written starts a column: its first segments are painted at once, from
-  // endX_ to crossingX_.
+  // endX_ to crossingX_. Where no column holds crossingX_, all its points lie at that x, and all
+  // their segments are painted at once.
   bool crossing_ = false;
   float crossingX_ = 0;
   std::array<QRgb, 2> traceRgb_{};
@@ -127,7 +130,7 @@ class PlotImage {
 inline calc::TraceBlock PlotImage::NextTraces(float x) {
   // The common case of a long run: the points go on in the current column.
   if (x >= columnFirstX_ && x <= columnLastX_) [[likely]] {
-    return {&points_[count_ + 1], kPoints - count_, columnLastX_};
+    return {&points_[count_ + 1], kPoints - count_, columnLastX_, true};
   }
   return StartColumn(x);
 }
@@ -135,7 +138,7 @@ inline calc::TraceBlock PlotImage::NextTraces(float x) {
 inline void PlotImage::TakeTraces(std::int64_t count, float lastX,
                                   const calc::PlottedRange& range) {
   if (crossing_) [[unlikely]]
-    PaintCrossing();
+    PaintCrossing(static_cast<int>(count));
   storedRange_.Add(range);
   count_ += static_cast<int>(count);
   endX_ = lastX;

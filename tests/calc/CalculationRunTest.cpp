@@ -419,6 +419,16 @@ TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
       RecordingSurface segments;
       const RunOutcome drawn = calc::Calculate(window, segments);
       ASSERT_EQ(drawn.status, Status::Completed);
+      {
+        // Most of these orbits come to repeat: drawn from their period, the rest of the run is
+        // the same segments as iterated step by step.
+        SCOPED_TRACE(std::string(orbit.name) + (fractional ? ", fractional" : "") +
+                     ", step by step");
+        RecordingSurface stepped;
+        ASSERT_EQ(calc::Calculate(window, stepped, calc::NoMonitor{}, calc::CycleSearch::Off),
+                  drawn);
+        EXPECT_TRUE(SameSegments(segments.lines, stepped.lines));
+      }
       for (const Blocks& blocking : blockings) {
         SCOPED_TRACE(std::string(orbit.name) + (fractional ? ", fractional" : "") + ", room " +
                      std::to_string(blocking.room) + ", column " +

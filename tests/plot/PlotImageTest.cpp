@@ -411,6 +411,137 @@ INSTANTIATE_TEST_SUITE_P(Runs, BufferedRunTest, testing::ValuesIn(kRunCases),
                            return std::string(info.param.name);
                          });
 
+// --- Orbits that repeat: the rest of the run drawn from one period ---------------------------
+
+// Asks for the picture at every question, as the window's progress does, and cancels at the
+// first question from iteration `cancelFrom` on; records where it was asked last.
+struct CancellingMonitor {
+  PlotImage& image;
+  double cancelFrom = std::numeric_limits<double>::infinity();
+  double askedAt = 0;
+  bool Continue(double i, double) {
+    image.Image();
+    askedAt = i;
+    return i < cancelFrom;
+  }
+};
+
+template <class Image>
+std::pair<calc::RunOutcome, QImage> RunOn(const RunCase& c, bool fractional,
+                                          calc::CycleSearch search, double cancelFrom,
+                                          double* askedAt = nullptr) {
+  Image image(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
+  image.SetCoordinates(c.coordinates.value);
+  EntryWindow window = c.window;
+  window.fractional = fractional;
+  CancellingMonitor monitor{image, cancelFrom};
+  const calc::RunOutcome outcome = calc::Calculate(window, image, monitor, search);
+  if (askedAt) *askedAt = monitor.askedAt;
+  return {outcome, image.Image()};
+}
+
+// The run that finds the orbit repeating against the run that iterates every step: the same
+// outcome and, pixel for pixel, the same image.
+template <class Image>
+void ExpectSameAsStepByStep(const RunCase& c, double cancelFrom) {
+  for (const bool fractional : {false, true}) {
+    SCOPED_TRACE(fractional ? "fractional view" : "plain view");
+    double cancelledAt = 0;
+    const auto [outcome, image] =
+        RunOn<Image>(c, fractional, calc::CycleSearch::On, cancelFrom, &cancelledAt);
+    const bool cancelled = outcome.status == calc::RunOutcome::Status::Cancelled;
+    EXPECT_EQ(cancelled, std::isfinite(cancelFrom));
+    // Cancelled, the step-by-step run stops at the same question.
+    const auto [stepOutcome, stepImage] = RunOn<Image>(
+        c, fractional, calc::CycleSearch::Off,
+        cancelled ? cancelledAt : std::numeric_limits<double>::infinity());
+    EXPECT_EQ(outcome, stepOutcome);
+    EXPECT_EQ(Differences(image, stepImage), "");
+  }
+}
+
+struct CycleCase {
+  RunCase run;
+  double cancelFrom = std::numeric_limits<double>::infinity();
+};
+
+class RepeatingOrbitTest : public testing::TestWithParam<CycleCase> {};
+
+TEST_P(RepeatingOrbitTest, DrawsWhatIteratingEveryStepDraws) {
+  const CycleCase& c = GetParam();
+  if (c.run.keepCoordinates) {
+    ExpectSameAsStepByStep<KeptCoordinates<PlotImage>>(c.run, c.cancelFrom);
+  } else {
+    ExpectSameAsStepByStep<PlotImage>(c.run, c.cancelFrom);
+  }
+}
+
+const Coordinates kAround2To24{{0x1p24 - 2000, 2, 6000, -4}, "around_2^24"};
+
+// Periods and where they start, in double arithmetic: the defaults 1 from iteration 12 (both
+// components kept by the overflow rule), z = 1e100 1 from 4 (the first component kept), c = 0.2
+// 1 from 60, c = -1 2 from 1, c = -0.12 + 0.75i 3 from 34, c = -0.5 + 0.5i 5 from 2326,
+// c = 0.3 + 0.5i 16 from 654; c = -1.9 has none within reach.
+const CycleCase kCycleCases[] = {
+    {{"defaults_fixed_by_overflow", {"10000000", "0.6", "0.6", "0.7", "0.3"}, kWindow, kStart}},
+    {{"one_component_kept", {"1000000", "1e100", "0", "0", "1e-300"}, kWindow, kFullHeight}},
+    {{"first_step_overflows", {"1000000", "1e200", "0", "0", "0"}, kWindow, kStart}},
+    {{"period_one", {"1000000", "0", "0", "0.2", "0"}, kWindowDpr2, kFullHeight}},
+    {{"period_two", {"1000000", "0", "0", "-1", "0"}, kWindow, kStart}},
+    {{"period_three", {"1000000", "0", "0", "-0.12", "0.75"}, kWindowDpr15, kFullHeight}},
+    {{"period_five", {"3000000", "0", "0", "-0.5", "0.5"}, kWindow, kFullHeight}},
+    {{"period_sixteen", {"10000000", "0", "0", "0.3", "0.5"}, kWindow, kFullHeight}},
+    // Some eleven iterations to a column, fewer than a period.
+    {{"period_longer_than_a_column", {"3000", "0", "0", "0.3", "0.5"}, kWindow, kFullHeight}},
+    {{"no_cycle_in_reach", {"1000000", "0", "0", "-1.9", "0"}, kWindow, kFullHeight}},
+    // Beyond 2^24, where neighbouring iterations share their x.
+    {{"period_five_past_2^24", {"30000000", "0", "0", "-0.5", "0.5"}, kWindow, kFullHeight}},
+    {{"period_three_around_2^24",
+      {"16781216", "0", "0", "-0.12", "0.75"},
+      kWindow,
+      kAround2To24,
+      true}},
+    // Iterations from 200000 on lie right of the area, a block each, so the monitor is asked
+    // often during the cycle.
+    {{"period_two_cancelled_in_the_cycle",
+      {"1000000", "0", "0", "-1", "0"},
+      kWindow,
+      {{0, 2, 200000, -4}, "first_fifth"},
+      true},
+     500000},
+};
+
+void PrintTo(const CycleCase& c, std::ostream* out) {
+  *out << c.run.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orbits, RepeatingOrbitTest, testing::ValuesIn(kCycleCases),
+                         [](const testing::TestParamInfo<CycleCase>& info) {
+                           std::string name = info.param.run.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {
+  // z = 0, c = 0 stays at 0: at the largest count both traces lie along the axis, the second
+  // covering it, as one segment across the area would.
+  const EntryWindow window{"9007199254740991", "0", "0", "0", "0", false};
+  const UserCoordinates start = kStart.value;
+  PlotImage image(kWindow.innerSize, 1.0, kBackground);
+  image.SetCoordinates(start);
+  EXPECT_EQ(calc::Calculate(window, image),
+            (calc::RunOutcome{calc::RunOutcome::Status::Completed, calc::Entry::N,
+                              9007199254740991.0}));
+  InOrderImage expected(kWindow.innerSize, 1.0, start);
+  const float width = 9007199254740991.0f;
+  expected.SetWidth(width);
+  expected.Line(0, 0, width, 0, calc::kAxisColour);
+  expected.Line(0, 0, width, 0, calc::kSecondTraceColour);
+  EXPECT_EQ(Differences(image.Image(), expected.Image()), "");
+}
+
 // Hands the image points at x, x + step, ... in as few blocks as it takes, as a run does.
 void TakePoints(PlotImage& image, float x, float step, const std::vector<calc::PlottedPoint>& ys) {
   std::size_t next = 0;

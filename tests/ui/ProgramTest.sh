@@ -85,12 +85,26 @@ run_with_count() {
   xdotool key Return
 }
 
+# Runs COUNT iterations of z = 0, c = -1.9, whose orbit does not repeat within billions of
+# iterations, so that a long count makes a long run: the entries X1, X2, Q2, Q1 and N in the focus
+# order. An orbit that comes back to a point it was at, as the defaults' does, draws the rest of
+# any count at once.
+run_long() {
+  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  for text in 0 0 0 -1.9; do
+    xdotool key ctrl+a && xdotool type -- "$text" && xdotool key Tab
+  done
+  xdotool key ctrl+a
+  xdotool type "$1"
+  xdotool key Return
+}
+
 # A close request ends the program at once, whatever the window is doing: it comes SECONDS after
 # a run with COUNT iterations starts, when the program shows WINDOWS windows (its own and a
 # dialog or message box), or any number for "-".
 close_request_ends_program() {
   start_program
-  run_with_count "$1"
+  if [ "$1" = 0 ]; then run_with_count 0; else run_long "$1"; fi
   sleep "$2"
   shown=$(visible_windows)
   [ "$3" = - ] || [ "$shown" -eq "$3" ] ||
@@ -125,8 +139,17 @@ default_run_drawn() {
     000000 ]
 }
 
+# Or, after the long run of c = -1.9, whether a run of 10 iterations spans the whole width: the
+# second trace, at 0, in the top row at x = 9.75, in column 270, where the long run was cut short.
+short_run_drawn() {
+  import -window "$window" "$work/window.png" || return 1
+  [ "$(convert "$work/window.png" -crop "1x1+$((inner_left + 270))+$inner_top" +repage -format '%[hex:p{0,0}]' info:-)" = \
+    00007F ]
+}
+
 typed_count_runs() {
-  xdotool key ctrl+a && xdotool type 10 && xdotool key Return && sleep 0.3 && default_run_drawn
+  xdotool key ctrl+a && xdotool type 10 && xdotool key Return && sleep 0.3 &&
+    { default_run_drawn || short_run_drawn; }
 }
 
 # Or it destroys the dialog that stands over the window, SECONDS after a run with COUNT
@@ -134,7 +157,7 @@ typed_count_runs() {
 # again, and a count typed over the one in its entry runs.
 dialog_destruction_frees_window() {
   start_program
-  run_with_count "$1"
+  if [ "$1" = 0 ]; then run_with_count 0; else run_long "$1"; fi
   sleep "$2"
   dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
     head -n 1)
