@@ -1,12 +1,16 @@
-// How much the drawing adds to a run.
+// How much the drawing adds to a run, and what the run saves once the orbit repeats.
 //
-//   BM_BareOrbit            the orbit and its plotted values alone, as the run computes them,
-//                           nothing drawn
-//   BM_Run                  the run on the plot image at the window's inner size
+//   BM_BareOrbit            the orbit and its plotted values alone, step by step as the run
+//                           computes them, nothing drawn
+//   BM_Run                  the run on the plot image at the window's inner size, as the window
+//                           runs it: an orbit that repeats is drawn from its period
+//   BM_RunSteps             the same run iterating every step
 //   BM_RunPainterBaseline   the run drawing every segment with QPainter::drawLine
 //
-// Each for three orbits from z = 0, with the plain and the fractional view on the start
-// coordinates, and the plain view on coordinates whose traces fill the whole height; names read
+// Each for orbits that stay bounded, the window's defaults, which escape and are then kept by the
+// overflow rule, and two orbits that overflow otherwise; with the plain and the fractional view
+// on the start coordinates, and the plain view on coordinates whose traces fill the whole height.
+// BM_Run also takes counts of 10^9 and 10^12 for the orbits that repeat soon. Names read
 // BM_<kind>/<orbit>/<view>/N:<count>. The counter per_iter is the time per iteration (seconds,
 // shown with a prefix such as n for nano).
 
@@ -36,14 +40,23 @@ const QColor kBackground(239, 239, 239);
 
 struct Orbit {
   const char* name;
+  const char* x1;
+  const char* x2;
   const char* q1;
   const char* q2;
+  bool repeatsSoon;  // within a few thousand iterations
 };
 
 const Orbit kOrbits[] = {
-    {"c=-1.9", "-1.9", "0"},
-    {"c=-0.12+0.75i", "-0.12", "0.75"},
-    {"c=0.3+0.5i", "0.3", "0.5"},
+    {"c=-1.9", "0", "0", "-1.9", "0", false},
+    {"c=-0.12+0.75i", "0", "0", "-0.12", "0.75", true},
+    {"c=0.3+0.5i", "0", "0", "0.3", "0.5", true},
+    // Both components kept by the overflow rule from the 12th iteration on.
+    {"defaults", "0.6", "0.6", "0.7", "0.3", true},
+    // The first component kept at 1e200 in every iteration, the second 0.
+    {"z=1e100", "1e100", "0", "0", "0", true},
+    // The first iteration overflows and keeps 0, from which c = -1.9 goes on.
+    {"z=1e200,c=-1.9", "1e200", "0", "-1.9", "0", false},
 };
 
 struct View {
@@ -59,6 +72,7 @@ const View kViews[] = {
 };
 
 const double kCounts[] = {1e3, 1e5, 1e7};
+const double kLongCounts[] = {1e9, 1e12};
 
 // The window as the run reads it: entry texts in the C locale and the option.
 struct BenchWindow {
@@ -71,7 +85,7 @@ struct BenchWindow {
 };
 
 BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
-  return {{QString::number(n, 'f', 0), QStringLiteral("0"), QStringLiteral("0"),
+  return {{QString::number(n, 'f', 0), QString::fromLatin1(orbit.x1), QString::fromLatin1(orbit.x2),
            QString::fromLatin1(orbit.q1), QString::fromLatin1(orbit.q2)},
           view.fractional};
 }
@@ -92,7 +106,8 @@ void IterateBare(double n, calc::Orbit orbit) {
 }
 
 void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
-  const calc::Orbit start{0, 0, std::stod(orbit.q1), std::stod(orbit.q2)};
+  const calc::Orbit start{std::stod(orbit.x1), std::stod(orbit.x2), std::stod(orbit.q1),
+                          std::stod(orbit.q2)};
   // The fractional parts found as the run finds them.
   const bool rounding = calc::HasRoundingInstruction();
   for (auto _ : state) {
@@ -107,15 +122,24 @@ void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
   CountIterations(state, n);
 }
 
-void Run(benchmark::State& state, Orbit orbit, View view, double n) {
+void RunSearching(benchmark::State& state, Orbit orbit, View view, double n,
+                  calc::CycleSearch search) {
   const BenchWindow window = MakeWindow(orbit, view, n);
   plot::PlotImage image(kInnerSize, 1.0, kBackground);
   image.SetCoordinates(view.coordinates);
   for (auto _ : state) {
-    calc::Calculate(window, image);
+    calc::Calculate(window, image, calc::NoMonitor{}, search);
     benchmark::DoNotOptimize(image.Image().constBits());
   }
   CountIterations(state, n);
+}
+
+void Run(benchmark::State& state, Orbit orbit, View view, double n) {
+  RunSearching(state, orbit, view, n, calc::CycleSearch::On);
+}
+
+void RunSteps(benchmark::State& state, Orbit orbit, View view, double n) {
+  RunSearching(state, orbit, view, n, calc::CycleSearch::Off);
 }
 
 // The straightforward surface: one QPainter::drawLine per segment, on the same device mapping.
@@ -165,18 +189,27 @@ void RegisterAll() {
   const std::pair<const char*, Kind> kinds[] = {
       {"BM_BareOrbit", BareOrbit},
       {"BM_Run", Run},
+      {"BM_RunSteps", RunSteps},
       {"BM_RunPainterBaseline", RunPainterBaseline},
+  };
+  const auto add = [](const char* kindName, Kind kind, const Orbit& orbit, const View& view,
+                      double n) {
+    const std::string name = std::string(kindName) + "/" + orbit.name + "/" + view.name +
+                             "/N:" + std::to_string(static_cast<long long>(n));
+    benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)
+        ->Unit(benchmark::kMillisecond);
   };
   for (const auto& [kindName, kind] : kinds) {
     for (const Orbit& orbit : kOrbits) {
       for (const View& view : kViews) {
-        for (const double n : kCounts) {
-          const std::string name = std::string(kindName) + "/" + orbit.name + "/" + view.name +
-                                   "/N:" + std::to_string(static_cast<long long>(n));
-          benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)
-              ->Unit(benchmark::kMillisecond);
-        }
+        for (const double n : kCounts) add(kindName, kind, orbit, view, n);
       }
+    }
+  }
+  for (const Orbit& orbit : kOrbits) {
+    if (!orbit.repeatsSoon) continue;
+    for (const View& view : kViews) {
+      for (const double n : kLongCounts) add("BM_Run", Run, orbit, view, n);
     }
   }
 }

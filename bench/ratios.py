@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Runs the drawing benchmark and prints, case by case, how the run compares.
 
-For each orbit, view and count: BM_Run / BM_BareOrbit (what the drawing adds to the bare
-orbit) and BM_RunPainterBaseline / BM_Run (how much faster the plot image draws than one
-QPainter::drawLine per segment), from the medians of several repetitions of one run, the
-repetitions of all cases interleaved in a random order.
+For each orbit, view and count: BM_Run and BM_RunSteps (the run iterating every step) against
+BM_BareOrbit of the same orbit and against BM_BareOrbit of the bounded orbit c = -1.9 in the same
+view (what a run costs beside the bare chain of the map), and BM_RunPainterBaseline / BM_Run
+(how much faster the plot image draws than one QPainter::drawLine per segment), from the medians
+of several repetitions of one run, the repetitions of all cases interleaved in a random order.
 
     bench/ratios.py BUILD/bench/plot_benchmark [--repetitions 5] [--quick] [-- ARGS...]
 
@@ -18,7 +19,7 @@ import json
 import subprocess
 import sys
 
-KINDS = ("BM_BareOrbit", "BM_Run", "BM_RunPainterBaseline")
+REFERENCE_ORBIT = "c=-1.9"
 
 
 def main():
@@ -53,23 +54,32 @@ def main():
         kind, _, case = entry["run_name"].partition("/")
         times.setdefault(case, {})[kind] = entry["real_time"]
 
-    def ratio(case_times, numerator, denominator):
-        if numerator in case_times and denominator in case_times:
-            return f"{case_times[numerator] / case_times[denominator]:10.2f}"
-        return f"{'-':>10}"
+    def ratio(numerator_times, numerator, denominator_times, denominator, width=10):
+        if numerator in numerator_times and denominator in denominator_times:
+            return f"{numerator_times[numerator] / denominator_times[denominator]:{width}.2f}"
+        return f"{'-':>{width}}"
 
     context = report.get("context", {})
     print(f"# {context.get('date', '')}, {context.get('num_cpus', '?')} CPUs, "
           f"{'quick check' if args.quick else f'medians of {args.repetitions} repetitions'}")
-    print(f"{'case':40} {'Run/Bare':>10} {'Painter/Run':>12} {'Run ns/it':>10}")
+    print(f"# Bare: BM_BareOrbit of the same case; Bare-1.9: of {REFERENCE_ORBIT} in the same view "
+          "and count")
+    print(f"{'case':44} {'Run/Bare':>9} {'Steps/Bare':>10} {'Run/Bare-1.9':>12} "
+          f"{'Steps/Bare-1.9':>14} {'Painter/Run':>11} {'Run ns/it':>10}")
     for case in sorted(times, key=sort_key):
         case_times = times[case]
+        _, view_count = case.split("/", 1)
+        reference = times.get(f"{REFERENCE_ORBIT}/{view_count}", {})
         per_iteration = ""
         if "BM_Run" in case_times:
             count = float(case.rpartition("N:")[2])
-            per_iteration = f"{case_times['BM_Run'] * unit_ns(report, case) / count:10.2f}"
-        print(f"{case:40} {ratio(case_times, 'BM_Run', 'BM_BareOrbit')} "
-              f"{ratio(case_times, 'BM_RunPainterBaseline', 'BM_Run'):>12} {per_iteration:>10}")
+            per_iteration = f"{case_times['BM_Run'] * unit_ns(report, case) / count:10.3f}"
+        print(f"{case:44} {ratio(case_times, 'BM_Run', case_times, 'BM_BareOrbit', 9)} "
+              f"{ratio(case_times, 'BM_RunSteps', case_times, 'BM_BareOrbit')} "
+              f"{ratio(case_times, 'BM_Run', reference, 'BM_BareOrbit', 12)} "
+              f"{ratio(case_times, 'BM_RunSteps', reference, 'BM_BareOrbit', 14)} "
+              f"{ratio(case_times, 'BM_RunPainterBaseline', case_times, 'BM_Run', 11)} "
+              f"{per_iteration:>10}")
     return 0
 
 

@@ -104,21 +104,39 @@ template <bool Fractional>
 }
 
 // The same iteration as the run's loop takes it, `floorBy` telling how the fractional parts are
-// found. It is the heart of every run and has to cost little more than the chain of dependent
-// operations of the map itself: the processor's accelerator takes the usual case, both
-// components finite and, in the plain view, within single precision; anything else takes the
-// plain step.
+// found. It is the heart of every run and has to cost no more than the chain of dependent
+// operations of the map itself, also where components overflow, as every orbit that escapes does
+// from some iteration on. Which components are kept is a branch on both at once, which the
+// processor predicts and runs ahead of, rather than a selection that would make the chain wait
+// for the test; the plotted values are found from the new point off the chain, with no branch.
 template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
 [[gnu::always_inline]] inline void Advance(Orbit& orbit, PlottedPoint& plotted) {
   const Components next = Evaluate(orbit.X1, orbit.X2, orbit.Q1, orbit.Q2);
-  if (processor::PlotUsual<Fractional, floorBy>(next.first, next.second, plotted)) [[likely]] {
-    orbit.NextX1 = orbit.X1 = next.first;
-    orbit.NextX2 = orbit.X2 = next.second;
-    return;
+  switch (processor::FiniteOnes(next.first, next.second)) {
+    case 3:
+      [[likely]] orbit.NextX1 = next.first;
+      orbit.NextX2 = next.second;
+      break;
+    case 1:
+      orbit.NextX1 = next.first;
+      processor::KeepInRegister(orbit.NextX2);
+      break;
+    case 2:
+      processor::KeepInRegister(orbit.NextX1);
+      orbit.NextX2 = next.second;
+      break;
+    default:
+      processor::KeepInRegister(orbit.NextX1);
+      processor::KeepInRegister(orbit.NextX2);
+      break;
   }
-  // The processor's own view here too keeps the rare path free of a library call, which would
-  // make the loop keep its values out of the registers the call may change.
-  detail::TakeNextPoint<Fractional, processor::ViewX<FloorBy::Arithmetic>>(orbit, next, plotted);
+  orbit.X1 = orbit.NextX1;
+  orbit.X2 = orbit.NextX2;
+  if constexpr (processor::kHasPlotPoint) {
+    plotted = processor::PlotPoint<Fractional, floorBy>(orbit.X1, orbit.X2);
+  } else {
+    plotted = Plot<Fractional>(orbit.X1, orbit.X2);
+  }
 }
 
 }  // namespace calc

@@ -61,21 +61,33 @@ template <FloorBy floorBy>
   return _mm_cvtsd_f64(FractionalParts<floorBy>(value, _mm_andnot_pd(_mm_set_sd(-0.0), value)));
 }
 
-// The plotted point of the usual case, tested for both components at once: both are finite and,
-// in the plain view, fit single precision too. Both are then viewed and converted together, off
-// the orbit's chain of dependent operations. Returns false, storing nothing, for anything else.
-template <bool Fractional, FloorBy floorBy>
-[[gnu::always_inline]] inline bool PlotUsual(double first, double second, PlottedPoint& plotted) {
+inline constexpr bool kHasPlotPoint = true;
+
+// Which of two values are finite: bit 0 for the first, bit 1 for the second.
+[[gnu::always_inline]] inline int FiniteOnes(double first, double second) {
   const __m128d both = _mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second));
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
-  constexpr double kUsualLimit =
-      Fractional ? std::numeric_limits<double>::max() : double{std::numeric_limits<float>::max()};
-  if (_mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(kUsualLimit))) != 0x3) [[unlikely]] {
-    return false;
+  return _mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::max())));
+}
+
+// The plotted values of a point of finite components, both viewed and converted together,
+// without a branch: in the plain view a value beyond single precision becomes NaN by a mask.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline PlottedPoint PlotPoint(double first, double second) {
+  const __m128d both = _mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second));
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
+  __m128d viewed = both;
+  if constexpr (Fractional) {
+    viewed = FractionalParts<floorBy>(both, magnitude);
+  } else {
+    const __m128d beyond =
+        _mm_cmpgt_pd(magnitude, _mm_set1_pd(double{std::numeric_limits<float>::max()}));
+    viewed = _mm_or_pd(_mm_andnot_pd(beyond, both),
+                       _mm_and_pd(beyond, _mm_set1_pd(std::numeric_limits<double>::quiet_NaN())));
   }
-  const __m128d viewed = Fractional ? FractionalParts<floorBy>(both, magnitude) : both;
+  PlottedPoint plotted;
   _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
-  return true;
+  return plotted;
 }
 
 // The range of the points of a block, taken in two instructions per point beside the orbit's
@@ -139,10 +151,14 @@ template <FloorBy>
   return x - std::floor(x);
 }
 
-template <bool, FloorBy>
-[[gnu::always_inline]] inline bool PlotUsual(double, double, PlottedPoint&) {
-  return false;
+[[gnu::always_inline]] inline int FiniteOnes(double first, double second) {
+  return (std::isfinite(first) ? 1 : 0) | (std::isfinite(second) ? 2 : 0);
 }
+
+// No vector form: the plain C++ Plot of Orbit.h is used instead.
+inline constexpr bool kHasPlotPoint = false;
+template <bool Fractional, FloorBy>
+PlottedPoint PlotPoint(double first, double second);
 
 class PointRange {
  public:
