@@ -96,13 +96,17 @@ void CountIterations(benchmark::State& state, double n) {
 }
 
 template <bool Fractional, calc::FloorBy floorBy>
-void IterateBare(double n, calc::Orbit orbit) {
+[[gnu::always_inline]] inline void IterateBare(double n, calc::Orbit orbit) {
   calc::CleanVectorState();  // as the run does
   for (double I = 1; I <= n; I += 1) {
     calc::PlottedPoint point;
     calc::Advance<Fractional, floorBy>(orbit, point);
     benchmark::DoNotOptimize(point);
   }
+}
+
+[[gnu::noinline]] CALC_ROUNDING_TARGET void IterateBareRounding(double n, calc::Orbit orbit) {
+  IterateBare<true, calc::FloorBy::Instruction>(n, orbit);
 }
 
 void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
@@ -114,7 +118,7 @@ void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
     if (!view.fractional) {
       IterateBare<false, calc::FloorBy::Arithmetic>(n, start);
     } else if (rounding) {
-      IterateBare<true, calc::FloorBy::Instruction>(n, start);
+      IterateBareRounding(n, start);
     } else {
       IterateBare<true, calc::FloorBy::Arithmetic>(n, start);
     }

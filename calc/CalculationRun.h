@@ -124,8 +124,9 @@ struct CycleWatch {
 // is taken in along the way, where it costs two instructions beside the orbit's chain, rather
 // than in a second pass over the points; so is the comparison of the cycle search.
 template <bool Fractional, FloorBy floorBy, bool Watch>
-[[gnu::noinline]] std::int64_t FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count,
-                                         CycleWatch& watch, PlottedRange& taken) {
+[[gnu::always_inline]] inline std::int64_t FillSteps(Orbit& orbit, PlottedPoint* points,
+                                                   std::int64_t count, CycleWatch& watch,
+                                                   PlottedRange& taken) {
   CleanVectorState();
   Orbit o = orbit;
   CycleWatch w = watch;
@@ -159,12 +160,25 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   return k;
 }
 
+template <bool Fractional, bool Watch>
+[[gnu::noinline]] std::int64_t FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count,
+                                         CycleWatch& watch, PlottedRange& taken) {
+  return FillSteps<Fractional, FloorBy::Arithmetic, Watch>(orbit, points, count, watch, taken);
+}
+
+template <bool Fractional, bool Watch>
+[[gnu::noinline]] CALC_ROUNDING_TARGET std::int64_t FillBlockRounding(
+    Orbit& orbit, PlottedPoint* points, std::int64_t count, CycleWatch& watch,
+    PlottedRange& taken) {
+  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, watch, taken);
+}
+
 using Fill = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, CycleWatch&, PlottedRange&);
 
 template <bool Fractional, bool Watch>
 Fill ChooseFill() {
-  return Fractional && HasRoundingInstruction() ? &FillBlock<Fractional, FloorBy::Instruction, Watch>
-                                                : &FillBlock<Fractional, FloorBy::Arithmetic, Watch>;
+  return Fractional && HasRoundingInstruction() ? &FillBlockRounding<Fractional, Watch>
+                                                : &FillBlock<Fractional, Watch>;
 }
 
 // The points of iterations from `from` on, `count` of them, of an orbit whose points from

@@ -62,10 +62,10 @@ namespace detail {
   return FitsSingle(viewed) ? static_cast<float>(viewed) : std::numeric_limits<float>::quiet_NaN();
 }
 
-// The plotted values of a point, `view` viewing its components.
-template <bool Fractional, double (*view)(double, bool) = ViewX>
+// The plotted values of a point.
+template <bool Fractional>
 [[gnu::always_inline]] inline PlottedPoint Plot(double X1, double X2) {
-  return {Plotted(view(X1, Fractional)), Plotted(view(X2, Fractional))};
+  return {Plotted(ViewX(X1, Fractional)), Plotted(ViewX(X2, Fractional))};
 }
 
 // The state of the iteration: the current point, the parameter, and the point computed last,
@@ -79,28 +79,15 @@ struct Orbit {
   double NextX2 = 0;
 };
 
-namespace detail {
-
-// Makes the next point, evaluated as `next`, the current one, one value at a time.
-template <bool Fractional, double (*view)(double, bool)>
-[[gnu::always_inline]] inline void TakeNextPoint(Orbit& orbit, Components next,
-                                                 PlottedPoint& plotted) {
-  AssignUnlessOverflowed(next.first, orbit.NextX1);
-  AssignUnlessOverflowed(next.second, orbit.NextX2);
-  orbit.X1 = orbit.NextX1;
-  orbit.X2 = orbit.NextX2;
-  plotted = Plot<Fractional, view>(orbit.X1, orbit.X2);
-}
-
-}  // namespace detail
-
 // One iteration in plain C++: computes the next point, makes it the current one, and stores its
 // plotted values in `plotted`, `Fractional` telling whether the fractional view is on. What every
 // build has, and the reference for the accelerated step below.
 template <bool Fractional>
 [[gnu::always_inline]] inline void AdvancePlain(Orbit& orbit, PlottedPoint& plotted) {
-  detail::TakeNextPoint<Fractional, ViewX>(orbit, Evaluate(orbit.X1, orbit.X2, orbit.Q1, orbit.Q2),
-                                           plotted);
+  NextPoint(orbit.X1, orbit.X2, orbit.Q1, orbit.Q2, orbit.NextX1, orbit.NextX2);
+  orbit.X1 = orbit.NextX1;
+  orbit.X2 = orbit.NextX2;
+  plotted = Plot<Fractional>(orbit.X1, orbit.X2);
 }
 
 // The same iteration as the run's loop takes it, `floorBy` telling how the fractional parts are

@@ -13,7 +13,14 @@
 #include "calc/PlottedPoint.h"
 
 #if CALC_SSE2
-#include <emmintrin.h>
+#include <immintrin.h>
+// A function whose loop takes the fractional parts by the rounding instruction of SSE4.1: it is
+// compiled for that processor feature, as the functions it inlines with that instruction are,
+// and only ever run where HasRoundingInstruction(). The rest of the program is built for
+// processors without it.
+#define CALC_ROUNDING_TARGET [[gnu::target("sse4.1")]]
+#else
+#define CALC_ROUNDING_TARGET
 #endif
 
 namespace calc {
@@ -33,15 +40,15 @@ namespace processor {
 // less. From 2^52 on every double is a whole number, whose fractional part is 0, so such lanes
 // are worked on as 0. Adding x - x at the end turns the result into NaN for an infinite or NaN x,
 // and -0 (the part of -0) into 0, as x - floor(x) gives.
+// Not forced inline: the compiler inlines it into a CALC_ROUNDING_TARGET function only, and
+// calls it from anywhere else.
+CALC_ROUNDING_TARGET inline __m128d FloorByInstruction(__m128d x) {
+  return _mm_floor_pd(x);
+}
+
 template <FloorBy floorBy>
 [[gnu::always_inline]] inline __m128d FractionalParts(__m128d x, __m128d magnitude) {
-  if constexpr (floorBy == FloorBy::Instruction) {
-    // Only ever run where HasRoundingInstruction(); written out, since the rest of the program
-    // is built for processors without it. Mode 1 rounds toward minus infinity.
-    __m128d floor;
-    asm("roundpd $1, %1, %0" : "=x"(floor) : "x"(x));
-    return _mm_sub_pd(x, floor);
-  }
+  if constexpr (floorBy == FloorBy::Instruction) return _mm_sub_pd(x, FloorByInstruction(x));
   const __m128d wholeFrom = _mm_set1_pd(0x1p52);
   const __m128d inRange = _mm_and_pd(x, _mm_cmplt_pd(magnitude, wholeFrom));
   const __m128d shift = _mm_or_pd(_mm_and_pd(inRange, _mm_set1_pd(-0.0)), wholeFrom);
@@ -131,11 +138,17 @@ class PointRange {
 // the narrower form the arithmetic here is built with wait for the previous contents of its
 // destination register, which chains the iterations together and doubles the time of a run.
 // Called before every stretch of iterations, as cheap as an instruction.
+[[gnu::target("avx")]] inline void ZeroUpperHalves() {
+  _mm256_zeroupper();
+}
+
 [[gnu::always_inline]] inline void CleanVectorState() {
-  if (__builtin_cpu_supports("avx")) asm volatile("vzeroupper");
+  if (__builtin_cpu_supports("avx")) ZeroUpperHalves();
 }
 
 // Keeps a value in a vector register, as an instruction would that the compiler knows nothing of.
+// No intrinsic says that: an empty assembly statement whose operand is the register is the
+// compiler's own way to hide a value from its optimiser.
 [[gnu::always_inline]] inline void KeepInRegister(double& value) {
   asm volatile("" : "+x"(value));
 }
@@ -180,6 +193,8 @@ template <class T>
 
 [[gnu::always_inline]] inline void CleanVectorState() {}
 
+// As above, in a register of Arm's vector unit, where the compiler takes GCC's assembly
+// statements.
 [[gnu::always_inline]] inline void KeepInRegister([[maybe_unused]] double& value) {
 #if defined(__GNUC__) && defined(__aarch64__)
   asm volatile("" : "+w"(value));
@@ -187,12 +202,6 @@ template <class T>
 }
 
 #endif
-
-// The processor's form of ViewX.
-template <FloorBy floorBy>
-[[gnu::always_inline]] inline double ViewX(double x, bool fractionalView) {
-  return fractionalView ? FractionalPart<floorBy>(x) : x;
-}
 
 }  // namespace processor
 
