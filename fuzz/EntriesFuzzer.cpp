@@ -15,8 +15,8 @@
 //   - the run completes or reports a preparation failure that matches the entries, and a
 //     failing preparation leaves the previous drawing untouched;
 //   - the image keeps its size and holds only the background, axis and trace colours;
-//   - the image is the same whether the run hands the traces over in blocks or draws them
-//     segment by segment;
+//   - the image is the same as painting every segment of every step in order, also where the
+//     orbit repeats and the run draws the rest from its period;
 //   - an image reused from the inputs before shows the default run as a new image does.
 
 #include <QColor>
@@ -35,6 +35,7 @@
 #include "ConversionChecks.h"
 #include "calc/CalculationRun.h"
 #include "calc/StrToVal.h"
+#include "doubles/ReferenceImage.h"
 #include "plot/PlotImage.h"
 
 namespace {
@@ -136,24 +137,11 @@ std::optional<RunOutcome> ExpectedFailure(const FuzzWindow& window) {
   return std::nullopt;
 }
 
-// A plot surface that takes no blocks of points, so that the run draws every segment with Line,
-// which the image paints at once.
-struct SegmentBySegment {
-  plot::PlotImage& image;
-
-  bool SetWidth(float width) { return image.SetWidth(width); }
-  void Clear() { image.Clear(); }
-  void Refresh() { image.Refresh(); }
-  void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
-    image.Line(x1, y1, x2, y2, colour);
-  }
-};
-
 // The images of one geometry, kept from input to input, so that an input costs no allocation.
 // Each input starts them with the default run, which clears them and sets the plot's width.
 struct Images {
   plot::PlotImage surface;
-  plot::PlotImage reference;
+  doubles::ReferenceImage reference;
   // The default run on a new image, by locale (the default entries read differently in each).
   std::array<QImage, 4> defaults;
 };
@@ -199,11 +187,13 @@ void CheckRun(FuzzWindow& window, int localeIndex, const Geometry& geometry, dou
   }
   CheckImage(surface, geometry);
 
-  SegmentBySegment oneByOne{images.reference};
-  calc::Calculate(DefaultWindow(window.locale), oneByOne);
-  calc::Calculate(window, oneByOne);
-  Check(surface.Image() == images.reference.Image(),
-        "drawing in blocks differs from drawing segment by segment");
+  // The reference paints every segment in order, iterating every step, where the image composites
+  // blocks and draws the rest of an orbit that repeats from its period.
+  doubles::ReferenceImage& reference = images.reference;
+  calc::Calculate(DefaultWindow(window.locale), reference);
+  calc::Calculate(window, reference, calc::NoMonitor{}, calc::CycleSearch::Off);
+  Check(surface.Image() == reference.Image(),
+        "the image differs from painting every segment of every step in order");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "calc/CalculationRun.h"
 #include "calc/Colour.h"
+#include "doubles/ReferenceImage.h"
 #include "plot/PlotImage.h"
 #include "plot/PlotRaster.h"
 
@@ -34,44 +35,14 @@ QRgb RgbOf(Colour c) {
   return qRgb(c.r, c.g, c.b);
 }
 
-// The plain way to draw: every segment painted at once, in order, with the same rasteriser.
-class InOrderImage {
- public:
-  InOrderImage(QSize innerSize, qreal devicePixelRatio, const UserCoordinates& coordinates)
-      : coordinates_(coordinates), image_(innerSize * devicePixelRatio, QImage::Format_RGB32) {
-    Clear();
-  }
+using doubles::ReferenceImage;
 
-  void SetCoordinates(const UserCoordinates& coordinates) { coordinates_ = coordinates; }
-  bool SetWidth(float width) {
-    if (width == 0) return false;
-    coordinates_.width = width;
-    return true;
-  }
-  void Clear() { image_.fill(kBackground); }
-  void Refresh() {}
-  void Line(float x1, float y1, float x2, float y2, Colour colour) {
-    using plot::raster::ToDevice;
-    const double w = image_.width();
-    const double h = image_.height();
-    const UserCoordinates& u = coordinates_;
-    const QRgb rgb = RgbOf(colour);
-    plot::raster::RasteriseSegment(ToDevice(x1, u.left, u.width, w), ToDevice(y1, u.top, u.height, h),
-                                 ToDevice(x2, u.left, u.width, w), ToDevice(y2, u.top, u.height, h),
-                                 image_.width(), image_.height(),
-                                 [&](int column, plot::raster::RowRun rows) {
-                                   for (int row = rows.first; row <= rows.last; ++row) {
-                                     reinterpret_cast<QRgb*>(image_.scanLine(row))[column] = rgb;
-                                   }
-                                 });
-  }
-
-  const QImage& Image() const { return image_; }
-
- private:
-  UserCoordinates coordinates_;
-  QImage image_;
-};
+// The plain way to draw, on the given coordinates.
+ReferenceImage InOrder(QSize innerSize, qreal devicePixelRatio, const UserCoordinates& coordinates) {
+  ReferenceImage image(innerSize, devicePixelRatio, kBackground);
+  image.SetCoordinates(coordinates);
+  return image;
+}
 
 // Where two images differ, for the failure message; empty when they are the same.
 std::string Differences(const QImage& actual, const QImage& expected) {
@@ -289,7 +260,7 @@ TEST_P(BufferedDrawingTest, MatchesInOrderPainting) {
     SCOPED_TRACE(maxBlock);
     PlotImage buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
     buffered.SetCoordinates(u);
-    InOrderImage reference(c.surface.innerSize, c.surface.devicePixelRatio, u);
+    ReferenceImage reference = InOrder(c.surface.innerSize, c.surface.devicePixelRatio, u);
     DrawTraces(buffered, reference, MakeTraces(c.pattern, c.count, u, c.seed), u, c.seed, maxBlock);
     EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
   }
@@ -361,7 +332,8 @@ template <class Buffered, class Reference>
 void ExpectSameRun(const RunCase& c) {
   Buffered buffered(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
   buffered.SetCoordinates(c.coordinates.value);
-  Reference reference(c.surface.innerSize, c.surface.devicePixelRatio, c.coordinates.value);
+  Reference reference(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
+  reference.SetCoordinates(c.coordinates.value);
   const auto outcome = calc::Calculate(c.window, buffered, SnapshotMonitor{buffered});
   ASSERT_EQ(outcome.status, calc::RunOutcome::Status::Completed);
   ASSERT_EQ(calc::Calculate(c.window, reference).status, calc::RunOutcome::Status::Completed);
@@ -371,9 +343,9 @@ void ExpectSameRun(const RunCase& c) {
 TEST_P(BufferedRunTest, MatchesInOrderPainting) {
   const RunCase& c = GetParam();
   if (c.keepCoordinates) {
-    ExpectSameRun<KeptCoordinates<PlotImage>, KeptCoordinates<InOrderImage>>(c);
+    ExpectSameRun<KeptCoordinates<PlotImage>, KeptCoordinates<ReferenceImage>>(c);
   } else {
-    ExpectSameRun<PlotImage, InOrderImage>(c);
+    ExpectSameRun<PlotImage, ReferenceImage>(c);
   }
 }
 
@@ -534,7 +506,7 @@ TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {
   EXPECT_EQ(calc::Calculate(window, image),
             (calc::RunOutcome{calc::RunOutcome::Status::Completed, calc::Entry::N,
                               9007199254740991.0}));
-  InOrderImage expected(kWindow.innerSize, 1.0, start);
+  ReferenceImage expected = InOrder(kWindow.innerSize, 1.0, start);
   const float width = 9007199254740991.0f;
   expected.SetWidth(width);
   expected.Line(0, 0, width, 0, calc::kAxisColour);
@@ -564,7 +536,7 @@ TEST(BufferedDrawing, FollowsCoordinatesChangedBetweenBlocks) {
   const UserCoordinates start{0, 2, 1000, -4};
   PlotImage buffered({277, 173}, 1.0, kBackground);
   buffered.SetCoordinates(start);
-  InOrderImage reference({277, 173}, 1.0, start);
+  ReferenceImage reference = InOrder({277, 173}, 1.0, start);
   const auto draw = [&](float x1, float y1, float x2, float y2) {
     reference.Line(x1, y1, x2, y2, calc::kFirstTraceColour);
     reference.Line(x1, -y1, x2, -y2, calc::kSecondTraceColour);
@@ -681,7 +653,7 @@ TEST_P(RasteriserRuleTest, PaintsThePixelsTheRulePredicts) {
   buffered.SetCoordinates(pixels);
   buffered.Line(c.x1, c.y1, c.x2, c.y2, calc::kFirstTraceColour);
   EXPECT_EQ(PaintedPixels(buffered.Image()), c.expected);
-  InOrderImage reference({10, 10}, 1.0, pixels);
+  ReferenceImage reference = InOrder({10, 10}, 1.0, pixels);
   reference.Line(c.x1, c.y1, c.x2, c.y2, calc::kFirstTraceColour);
   EXPECT_EQ(PaintedPixels(reference.Image()), c.expected);
 }
@@ -769,7 +741,7 @@ TEST(BufferedDrawing, StoreFullOfPointsGoesOnFromTheLastOne) {
   }
   PlotImage buffered({10, 10}, 1.0, kBackground);
   buffered.SetCoordinates(pixels);
-  InOrderImage reference({10, 10}, 1.0, pixels);
+  ReferenceImage reference = InOrder({10, 10}, 1.0, pixels);
   DrawTraces(buffered, reference, points, pixels, 1, 1 << 20);
   EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
   EXPECT_EQ(buffered.Image().pixel(1, 3), RgbOf(calc::kSecondTraceColour));
