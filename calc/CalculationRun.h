@@ -131,29 +131,33 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   Orbit o = orbit;
   CycleWatch w = watch;
   processor::PointRange range;
+  // The steps are counted by k alone: the last save was after step savedAt of this block (zero or
+  // less for one in a block before), the next comes after step savedAt + stretch.
+  std::int64_t savedAt = -w.sinceSave;
+  std::int64_t saveAt = savedAt + w.stretch;
   std::int64_t k = 0;
   while (k < count) {
     Advance<Fractional, floorBy>(o, points[k]);
     range.Add(points[k]);
     ++k;
     if constexpr (Watch) {
-      ++w.sinceSave;
-      // A double comparison first, which is cheap beside the chain; equal values may still
-      // differ in the sign of a zero.
-      if (o.X1 == w.savedX1 && o.X2 == w.savedX2) [[unlikely]] {
+      // One double comparison first, which is cheap beside the chain; the rest where it holds.
+      if (o.X1 == w.savedX1) [[unlikely]] {
         if (SameBits(o.X1, w.savedX1) && SameBits(o.X2, w.savedX2)) {
-          w.period = w.sinceSave;
+          w.period = k - savedAt;
           break;
         }
       }
-      if (w.sinceSave == w.stretch) [[unlikely]] {
+      if (k == saveAt) [[unlikely]] {
         w.savedX1 = o.X1;
         w.savedX2 = o.X2;
-        w.sinceSave = 0;
         w.stretch *= 2;
+        savedAt = k;
+        saveAt = k + w.stretch;
       }
     }
   }
+  w.sinceSave = k - savedAt;
   orbit = o;
   watch = w;
   taken = range.Range();

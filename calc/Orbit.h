@@ -120,7 +120,7 @@ template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
   orbit.X1 = orbit.NextX1;
   orbit.X2 = orbit.NextX2;
   if constexpr (processor::kHasPlotPoint) {
-    plotted = processor::PlotPoint<Fractional, floorBy>(orbit.X1, orbit.X2);
+    processor::PlotPoint<Fractional, floorBy>(orbit.X1, orbit.X2, plotted);
   } else {
     plotted = Plot<Fractional>(orbit.X1, orbit.X2);
   }

@@ -80,7 +80,7 @@ inline constexpr bool kHasPlotPoint = true;
 // The plotted values of a point of finite components, both viewed and converted together,
 // without a branch: in the plain view a value beyond single precision becomes NaN by a mask.
 template <bool Fractional, FloorBy floorBy>
-[[gnu::always_inline]] inline PlottedPoint PlotPoint(double first, double second) {
+[[gnu::always_inline]] inline void PlotPoint(double first, double second, PlottedPoint& plotted) {
   const __m128d both = _mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second));
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
   __m128d viewed = both;
@@ -92,9 +92,7 @@ template <bool Fractional, FloorBy floorBy>
     viewed = _mm_or_pd(_mm_andnot_pd(beyond, both),
                        _mm_and_pd(beyond, _mm_set1_pd(std::numeric_limits<double>::quiet_NaN())));
   }
-  PlottedPoint plotted;
   _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
-  return plotted;
 }
 
 // The range of the points of a block, taken in two instructions per point beside the orbit's
@@ -171,7 +169,7 @@ template <FloorBy>
 // No vector form: the plain C++ Plot of Orbit.h is used instead.
 inline constexpr bool kHasPlotPoint = false;
 template <bool Fractional, FloorBy>
-PlottedPoint PlotPoint(double first, double second);
+void PlotPoint(double first, double second, PlottedPoint& plotted);
 
 class PointRange {
  public:

@@ -1,0 +1,104 @@
+// What a run costs through the real window, as the user starts it: the program's window on Qt's
+// offscreen platform in a Russian locale, the count typed, the button pressed; beside a plain
+// loop of the map's step.
+//
+//   BM_WindowRun/<orbit>/N:<count>   one press of «Вычислить», the run and its drawing
+//   BM_StepLoop/N:<count>            the step's chain of dependent operations alone, for the
+//                                    bounded orbit c = -1.9 from 0, nothing plotted
+//
+// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true and compare the
+// medians.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "calc/Orbit.h"
+#include "ui/frmMandelbrot.h"
+
+namespace {
+
+struct Orbit {
+  const char* name;
+  const char* x1;
+  const char* x2;
+  const char* q1;
+  const char* q2;
+};
+
+const Orbit kOrbits[] = {
+    {"defaults", "0,6", "0,6", "0,7", "0,3"},
+    {"c=0.3+0.5i", "0", "0", "0,3", "0,5"},
+    {"c=-1.9", "0", "0", "-1,9", "0"},
+};
+
+void CountIterations(benchmark::State& state, double n) {
+  state.counters["per_iter"] = benchmark::Counter(
+      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void WindowRun(benchmark::State& state, Orbit orbit, double n) {
+  frmMandelbrot window;
+  window.show();
+  const auto entry = [&](const char* name) {
+    return window.findChild<QLineEdit*>(QString::fromLatin1(name));
+  };
+  entry("txtX1")->setText(QString::fromLatin1(orbit.x1));
+  entry("txtX2")->setText(QString::fromLatin1(orbit.x2));
+  entry("txtQ1")->setText(QString::fromLatin1(orbit.q1));
+  entry("txtQ2")->setText(QString::fromLatin1(orbit.q2));
+  entry("txtN")->setText(QString::number(n, 'f', 0));
+  QPushButton* calculate = window.findChild<QPushButton*>(QStringLiteral("cmdCalc"));
+  for (auto _ : state) calculate->click();
+  CountIterations(state, n);
+}
+
+void StepLoop(benchmark::State& state, double n) {
+  for (auto _ : state) {
+    double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
+    benchmark::DoNotOptimize(x1);
+    for (double I = 1; I <= n; I += 1) {
+      calc::NextPoint(x1, x2, -1.9, 0, next1, next2);
+      x1 = next1;
+      x2 = next2;
+    }
+    benchmark::DoNotOptimize(x1);
+    benchmark::DoNotOptimize(x2);
+  }
+  CountIterations(state, n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QApplication app(argc, argv);
+  for (const double n : {1e8}) {
+    for (const Orbit& orbit : kOrbits) {
+      const std::string name = std::string("BM_WindowRun/") + orbit.name + "/N:" +
+                               std::to_string(static_cast<long long>(n));
+      benchmark::RegisterBenchmark(name.c_str(), WindowRun, orbit, n)
+          ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark(
+        ("BM_StepLoop/N:" + std::to_string(static_cast<long long>(n))).c_str(), StepLoop, n)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const Orbit& orbit : {kOrbits[0], kOrbits[1]}) {
+    const std::string name = std::string("BM_WindowRun/") + orbit.name + "/N:1000000000000";
+    benchmark::RegisterBenchmark(name.c_str(), WindowRun, orbit, 1e12)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
