@@ -100,12 +100,12 @@ inline constexpr std::int64_t kLongestKeptPeriod = 1 << 15;
 
 namespace detail {
 
-// Brent's search for a cycle, in constant memory: the state after each iteration is compared
-// with the one saved last, and the saved one is replaced after 1, 2, 4, 8, ... iterations. The
-// first match gives the orbit's period exactly, once the saved state lies on the cycle and the
-// stretch between saves has grown to the period. After its first iteration the orbit's state is
-// its current point alone, the point computed last being the same, so the saved point's bits
-// are all there is to compare.
+// Brent's search for a cycle, in constant memory: the state is compared with the one saved last,
+// and the saved one is replaced once the stretch since it has grown to 1, 2, 4, 8, ... iterations.
+// A match comes once the saved state lies on the cycle and the stretch has grown to the period,
+// and any match is exact: the state after the match goes on as from the saved one. After its
+// first iteration the orbit's state is its current point alone, the point computed last being
+// the same, so the point's bits are all there is to compare.
 struct CycleWatch {
   double savedX1 = std::numeric_limits<double>::quiet_NaN();  // NaN matches no point
   double savedX2 = std::numeric_limits<double>::quiet_NaN();
@@ -125,35 +125,40 @@ struct CycleWatch {
 // than in a second pass over the points; so is the comparison of the cycle search.
 template <bool Fractional, FloorBy floorBy, bool Watch>
 [[gnu::always_inline]] inline std::int64_t FillSteps(Orbit& orbit, PlottedPoint* points,
-                                                   std::int64_t count, CycleWatch& watch,
-                                                   PlottedRange& taken) {
+                                                   std::int64_t count, double firstIteration,
+                                                   CycleWatch& watch, PlottedRange& taken) {
   CleanVectorState();
   Orbit o = orbit;
   CycleWatch w = watch;
   processor::PointRange range;
   // The steps are counted by k alone: the last save was after step savedAt of this block (zero or
-  // less for one in a block before), the next comes after step savedAt + stretch.
+  // less for one in a block before). The state is looked at only after iterations whose number
+  // is a multiple of kWatchEvery, which keeps the comparison off most steps; the period found is
+  // then a multiple of the orbit's, which repeats as well.
+  constexpr std::int64_t kWatchEvery = 8;
+  const auto before = static_cast<std::int64_t>(firstIteration) - 1;
   std::int64_t savedAt = -w.sinceSave;
-  std::int64_t saveAt = savedAt + w.stretch;
   std::int64_t k = 0;
   while (k < count) {
-    Advance<Fractional, floorBy>(o, points[k]);
-    range.Add(points[k]);
-    ++k;
+    const std::int64_t until =
+        Watch ? std::min(count, k + kWatchEvery - (before + k) % kWatchEvery) : count;
+    while (k < until) {
+      Advance<Fractional, floorBy>(o, points[k]);
+      range.Add(points[k]);
+      ++k;
+    }
     if constexpr (Watch) {
-      // One double comparison first, which is cheap beside the chain; the rest where it holds.
-      if (o.X1 == w.savedX1) [[unlikely]] {
-        if (SameBits(o.X1, w.savedX1) && SameBits(o.X2, w.savedX2)) {
-          w.period = k - savedAt;
-          break;
-        }
+      if ((before + k) % kWatchEvery != 0) break;  // the block's end
+      // One double comparison first; the rest where it holds.
+      if (o.X1 == w.savedX1 && SameBits(o.X1, w.savedX1) && SameBits(o.X2, w.savedX2)) {
+        w.period = k - savedAt;
+        break;
       }
-      if (k == saveAt) [[unlikely]] {
+      if (k - savedAt >= w.stretch) {
         w.savedX1 = o.X1;
         w.savedX2 = o.X2;
         w.stretch *= 2;
         savedAt = k;
-        saveAt = k + w.stretch;
       }
     }
   }
@@ -166,18 +171,22 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
 
 template <bool Fractional, bool Watch>
 [[gnu::noinline]] std::int64_t FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count,
-                                         CycleWatch& watch, PlottedRange& taken) {
-  return FillSteps<Fractional, FloorBy::Arithmetic, Watch>(orbit, points, count, watch, taken);
+                                         double firstIteration, CycleWatch& watch,
+                                         PlottedRange& taken) {
+  return FillSteps<Fractional, FloorBy::Arithmetic, Watch>(orbit, points, count, firstIteration,
+                                                           watch, taken);
 }
 
 template <bool Fractional, bool Watch>
 [[gnu::noinline]] CALC_ROUNDING_TARGET std::int64_t FillBlockRounding(
-    Orbit& orbit, PlottedPoint* points, std::int64_t count, CycleWatch& watch,
-    PlottedRange& taken) {
-  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, watch, taken);
+    Orbit& orbit, PlottedPoint* points, std::int64_t count, double firstIteration,
+    CycleWatch& watch, PlottedRange& taken) {
+  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, firstIteration,
+                                                            watch, taken);
 }
 
-using Fill = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, CycleWatch&, PlottedRange&);
+using Fill = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, double, CycleWatch&,
+                              PlottedRange&);
 
 template <bool Fractional, bool Watch>
 Fill ChooseFill() {
@@ -221,7 +230,7 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
     assert(fitting >= 1);
     const auto count = std::max<std::int64_t>(static_cast<std::int64_t>(fitting), 1);
     PlottedRange range;
-    const std::int64_t done = fill(orbit, block.points, count, watch, range);
+    const std::int64_t done = fill(orbit, block.points, count, I, watch, range);
     I += static_cast<double>(done);
     surface.TakeTraces(done, static_cast<float>(I - 1), range);
     untilCheck -= done;
@@ -246,7 +255,7 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
   {
     Orbit o = orbit;
     PlottedRange unused;
-    ChooseFill<Fractional, false>()(o, period.data(), watch.period, watch, unused);
+    ChooseFill<Fractional, false>()(o, period.data(), watch.period, I, watch, unused);
   }
   const double first = I;
   const std::int64_t length = watch.period;
