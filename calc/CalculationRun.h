@@ -142,11 +142,11 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   while (k < count) {
     const std::int64_t until =
         Watch ? std::min(count, k + kWatchEvery - (before + k) % kWatchEvery) : count;
-    while (k < until) {
-      Advance<Fractional, floorBy>(o, points[k]);
-      range.Add(points[k]);
-      ++k;
+    for (PlottedPoint *p = points + k, *const end = points + until; p != end; ++p) {
+      Advance<Fractional, floorBy>(o, *p);
+      if constexpr (processor::kRangeInLoop) range.Add(*p);
     }
+    k = until;
     if constexpr (Watch) {
       if ((before + k) % kWatchEvery != 0) break;  // the block's end
       // One double comparison first; the rest where it holds.
@@ -161,6 +161,9 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
         savedAt = k;
       }
     }
+  }
+  if constexpr (!processor::kRangeInLoop) {
+    for (std::int64_t i = 0; i < k; ++i) range.Add(points[i]);
   }
   w.sinceSave = k - savedAt;
   orbit = o;

@@ -87,13 +87,17 @@ template <bool Fractional, FloorBy floorBy>
   if constexpr (Fractional) {
     viewed = FractionalParts<floorBy>(both, magnitude);
   } else {
-    const __m128d beyond =
-        _mm_cmpgt_pd(magnitude, _mm_set1_pd(double{std::numeric_limits<float>::max()}));
-    viewed = _mm_or_pd(_mm_andnot_pd(beyond, both),
-                       _mm_and_pd(beyond, _mm_set1_pd(std::numeric_limits<double>::quiet_NaN())));
+    // All ones, the mask, is a NaN, and converts to one.
+    viewed = _mm_or_pd(
+        both, _mm_cmpgt_pd(magnitude, _mm_set1_pd(double{std::numeric_limits<float>::max()})));
   }
   _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
 }
+
+// Whether a block's range is best taken along the way, point by point in the loop: not on
+// 32-bit x86, whose eight vector registers cannot hold the range beside the step's values, so
+// that it would go through memory every step; there it is taken in a pass after the loop.
+inline constexpr bool kRangeInLoop = sizeof(void*) == 8;
 
 // The range of the points of a block, taken in two instructions per point beside the orbit's
 // chain. The two values are in the low lanes; a minimum or maximum instruction gives its second
@@ -170,6 +174,8 @@ template <FloorBy>
 inline constexpr bool kHasPlotPoint = false;
 template <bool Fractional, FloorBy>
 void PlotPoint(double first, double second, PlottedPoint& plotted);
+
+inline constexpr bool kRangeInLoop = true;
 
 class PointRange {
  public:
