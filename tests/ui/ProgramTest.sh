@@ -143,7 +143,8 @@ default_run_drawn() {
 # second trace, at 0, in the top row at x = 9.75, in column 270, where the long run was cut short.
 short_run_drawn() {
   import -window "$window" "$work/window.png" || return 1
-  [ "$(convert "$work/window.png" -crop "1x1+$((inner_left + 270))+$inner_top" +repage -format '%[hex:p{0,0}]' info:-)" = \
+  pixel=1x1+$((inner_left + 270))+$inner_top
+  [ "$(convert "$work/window.png" -crop "$pixel" +repage -format '%[hex:p{0,0}]' info:-)" = \
     00007F ]
 }
 
