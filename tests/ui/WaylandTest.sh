@@ -131,9 +131,12 @@ click_box() {
 
 # usage: type_into CONTROL TEXT LEFT TOP   (over the control's text, in the window whose client
 # area begins at LEFT, TOP on the screen)
+# Ctrl+A selects the old text: a triple click falls apart into single ones when the machine is
+# busy, and the typed text would then join the old one.
 type_into() {
   control_middle "$1"
-  xdotool mousemove $(($3 + middle_x)) $(($4 + middle_y)) click --repeat 3 1
+  xdotool mousemove $(($3 + middle_x)) $(($4 + middle_y)) click 1
+  xdotool key ctrl+a
   xdotool type -- "$2"
 }
 
@@ -166,9 +169,7 @@ expect_window $framed_width $framed_height "after its maximise box was clicked"
 grep -q 'set_maximized()' "$work/program.log" || fail "the maximise box asked nothing"
 
 # A message box is attached to the window: it names the window's surface as its parent.
-control_middle txtN
-xdotool mousemove $((window_x + 3 + middle_x)) $((window_y + 30 + middle_y)) click --repeat 3 1
-xdotool type 0
+type_into txtN 0 $((window_x + 3)) $((window_y + 30))
 xdotool key Return
 wait_until 5 grep -q "set_parent(xdg_toplevel${object})" "$work/program.log" ||
   fail "no message box attached to the window appeared"
