@@ -49,9 +49,13 @@ using Status = RunOutcome::Status;
 constexpr char kSeparator = 0x1F;
 constexpr int kEntryCount = 5;
 
-// Counts above the limit are replaced, so that one input stays cheap.
+// Counts above the limit are replaced, so that one input stays cheap. An iteration costs about
+// the rows its segments cross, so the tiny area allows counts some thousands to a column, where
+// the rest of a repeating orbit is drawn from its period also for periods in the thousands;
+// on the window-sized areas some tens to a column reach the short periods.
 constexpr double kSmallCountLimit = 64;
 constexpr double kLargeCountLimit = 5000;
+constexpr double kTinyAreaCountLimit = 20000;
 
 // The plot area's background, a grey unlike any of the drawing colours.
 const QColor kBackground(239, 239, 239);
@@ -86,9 +90,10 @@ constexpr std::array<Geometry, 4> kGeometries{{
     {{3, 2}, 1.0},
 }};
 
-// Kept out of the coverage instrumentation: its comparisons tell the fuzzer nothing about the
-// code under test and would otherwise dominate the time of each input.
-__attribute__((no_sanitize("coverage"))) void CheckImage(plot::PlotImage& surface,
+// Kept out of the coverage and address instrumentation: its comparisons tell the fuzzer nothing
+// about the code under test, it reads only whole rows of the image, and instrumented it would
+// dominate the time of each input.
+__attribute__((no_sanitize("coverage", "address"))) void CheckImage(plot::PlotImage& surface,
                                                          const Geometry& geometry) {
   const QImage& image = surface.Image();
   const QSize expected = geometry.innerSize * geometry.devicePixelRatio;
@@ -156,6 +161,7 @@ Images& ImagesFor(const Geometry& geometry) {
     for (std::size_t i = 0; i < slot->defaults.size(); ++i) {
       plot::PlotImage fresh(geometry.innerSize, geometry.devicePixelRatio, kBackground);
       calc::Calculate(DefaultWindow(fuzz::Locales()[i]), fresh);
+      CheckImage(fresh, geometry);
       slot->defaults[i] = fresh.Image();
     }
   }
@@ -181,16 +187,18 @@ void CheckRun(FuzzWindow& window, int localeIndex, const Geometry& geometry, dou
   const std::optional<RunOutcome> failure = ExpectedFailure(window);
   if (failure) {
     Check(outcome == *failure, "the run reported another outcome than its entries call for");
+    // The image is the default run's, checked above: the reference would draw it too.
     Check(surface.Image() == defaults, "a failing preparation changed the drawing");
-  } else {
-    Check(outcome.status == Status::Completed, "the run did not complete");
+    return;
   }
+  Check(outcome.status == Status::Completed, "the run did not complete");
   CheckImage(surface, geometry);
 
   // The reference paints every segment in order, iterating every step, where the image composites
   // blocks and draws the rest of an orbit that repeats from its period.
+  // A completed run sets the width and clears the image, so what the reference drew before
+  // does not matter.
   doubles::ReferenceImage& reference = images.reference;
-  calc::Calculate(DefaultWindow(window.locale), reference);
   calc::Calculate(window, reference, calc::NoMonitor{}, calc::CycleSearch::Off);
   Check(surface.Image() == reference.Image(),
         "the image differs from painting every segment of every step in order");
@@ -220,7 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   for (const QString& text : window.texts) fuzz::CheckConversion(text);
-  CheckRun(window, localeIndex, kGeometries[(options >> 5) & 3],
-           (options & 0x80) != 0 ? kLargeCountLimit : kSmallCountLimit);
+  const int geometry = (options >> 5) & 3;
+  const double countLimit = (options & 0x80) == 0 ? kSmallCountLimit
+                            : geometry == 3       ? kTinyAreaCountLimit
+                                                  : kLargeCountLimit;
+  CheckRun(window, localeIndex, kGeometries[geometry], countLimit);
   return 0;
 }

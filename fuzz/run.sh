@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the fuzz preset and fuzzes for SECONDS seconds in all: the entry conversion alone for
-# half the time, whole runs (entries_fuzzer) for the other half, each on a copy of its own
-# seed corpus in fuzz/corpus/, with as many workers as there are processors, at most 8
-# (FUZZ_WORKERS overrides). Prints each target's libFuzzer summary and the number of inputs it
-# tried. Exits non-zero when a target finds a failing input; the input is kept in the work folder
-# and its path is printed. FUZZ_BUILD_DIR overrides the build folder (default: the preset's).
+# two fifths of the time, whole runs (entries_fuzzer), some fifteen times dearer an input, for
+# the rest, each on a copy of its own seed corpus in fuzz/corpus/, with as many workers as there
+# are processors, at most 8 (FUZZ_WORKERS overrides). Prints each target's libFuzzer summary and
+# the number of inputs it tried. Exits non-zero when a target finds a failing input; the input
+# is kept in the work folder and its path is printed. FUZZ_BUILD_DIR overrides the build folder
+# (default: the preset's).
 set -eu
 
 if [ $# -ne 1 ]; then
@@ -16,6 +17,10 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${FUZZ_BUILD_DIR:-$source_dir/build/fuzz}
 workers=${FUZZ_WORKERS:-$(nproc)}
 [ "$workers" -le 8 ] || workers=8
+# No stack recorded at each allocation: that takes a fifth of the conversion target's time. A
+# report still shows where the fault happened; running the kept input again without this
+# option adds where the memory was allocated and freed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
 
 cmake --preset fuzz -S "$source_dir" -B "$build_dir" >/dev/null
 cmake --build "$build_dir" --target conversion_fuzzer entries_fuzzer
@@ -61,7 +66,7 @@ fuzz_target() {
   rm -rf "$work"
 }
 
-conversion_seconds=$((seconds / 2))
+conversion_seconds=$((seconds * 2 / 5))
 [ "$conversion_seconds" -ge 1 ] || conversion_seconds=1
 run_seconds=$((seconds - conversion_seconds))
 [ "$run_seconds" -ge 1 ] || run_seconds=1
