@@ -1,5 +1,5 @@
-// Feeds arbitrary entry texts to the conversion and to whole runs on a real plot image. (The
-// conversion alone, many times faster: ConversionFuzzer.cpp.)
+// Feeds arbitrary entry texts to whole runs on a real plot image. (The checks of the conversion
+// itself run in ConversionFuzzer.cpp, on the same texts, some twelve times faster an input.)
 //
 // Input layout: the first byte holds the options, the rest is split at 0x1F bytes into the texts
 // of txtN, txtX1, txtX2, txtQ1 and txtQ2 (missing texts are empty; the last one takes any
@@ -8,10 +8,9 @@
 //   1-2   how the texts' bytes are decoded: UTF-8, Latin-1, UTF-16LE code units, UTF-8
 //   3-4   the locale of the run: C, Russian, English, German
 //   5-6   the plot image: window size, window size at 1.25 and at 2 device pixels, a tiny one
-//   7     a larger count limit, enough for the image's buffered runs to fill up
+//   7     a larger count limit (see kLargeCountLimit)
 //
 // What must always hold:
-//   - each text passes the conversion checks of ConversionChecks.h;
 //   - the run completes or reports a preparation failure that matches the entries, and a
 //     failing preparation leaves the previous drawing untouched;
 //   - the image keeps its size and holds only the background, axis and trace colours;
@@ -227,7 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pos = end + 1;
   }
 
-  for (const QString& text : window.texts) fuzz::CheckConversion(text);
   const int geometry = (options >> 5) & 3;
   const double countLimit = (options & 0x80) == 0 ? kSmallCountLimit
                             : geometry == 3       ? kTinyAreaCountLimit

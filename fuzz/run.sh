@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzz preset and fuzzes for SECONDS seconds in all: the entry conversion alone for
-# two fifths of the time, whole runs (entries_fuzzer), some fifteen times dearer an input, for
-# the rest, each on a copy of its own seed corpus in fuzz/corpus/, with as many workers as there
+# 9/20 of the time, whole runs (entries_fuzzer), some twelve times dearer an input, for the
+# rest, each on a copy of its own seed corpus in fuzz/corpus/, with as many workers as there
 # are processors, at most 8 (FUZZ_WORKERS overrides). Prints each target's libFuzzer summary and
 # the number of inputs it tried. Exits non-zero when a target finds a failing input; the input
 # is kept in the work folder and its path is printed. FUZZ_BUILD_DIR overrides the build folder
@@ -66,7 +66,7 @@ fuzz_target() {
   rm -rf "$work"
 }
 
-conversion_seconds=$((seconds * 2 / 5))
+conversion_seconds=$((seconds * 9 / 20))
 [ "$conversion_seconds" -ge 1 ] || conversion_seconds=1
 run_seconds=$((seconds - conversion_seconds))
 [ "$run_seconds" -ge 1 ] || run_seconds=1
