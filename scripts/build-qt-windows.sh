@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds Qt for 64-bit Windows from Debian's own Qt source (the source package of qt6-base, in the
+# version of the build machine's Qt, whose tools the build uses) with Debian's mingw-w64 compiler:
+# shared libraries, only Core, Gui, Widgets, Test and the windows platform plugin, with Qt's
+# bundled third-party libraries. GoogleTest is built beside it from Debian's GoogleTest source.
+# The result goes once into a cache outside the clone, keyed by Qt's version, the compiler and
+# these options, and later runs reuse it. The source package comes through a private apt state:
+# the machine's apt configuration is left as it is.
+#
+#   scripts/build-qt-windows.sh [CACHE_ROOT]
+#
+# CACHE_ROOT defaults to /var/cache/mandelbrot-model. Prints the prefix of the built Qt as its
+# last line. JOBS sets the number of parallel compile jobs (default: every processor).
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+cache_root=${1:-/var/cache/mandelbrot-model}
+jobs=${JOBS:-$(nproc)}
+
+qt_version=$(dpkg-query -W -f='${Version}' "qt6-base-dev:$(dpkg --print-architecture)")
+compiler_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+
+# Qt's options. The Debian source leaves out the tablet library Qt's windows plugin would build
+# (src/3rdparty/wintab), hence no tablet events; Direct2D stays, since Qt 6.4 builds the
+# DirectWrite font database of the windows plugin only with it; without OpenGL the windows plugin
+# compiles only without the choice of OpenGL library at run time (dynamicgl) too.
+qt_options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=ON
+  -DQT_BUILD_EXAMPLES=OFF
+  -DQT_BUILD_TESTS=OFF
+  -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_sql=OFF
+  -DFEATURE_network=OFF
+  -DFEATURE_dbus=OFF
+  -DFEATURE_opengl=OFF
+  -DFEATURE_dynamicgl=OFF
+  -DFEATURE_vulkan=OFF
+  -DFEATURE_printsupport=OFF
+  -DFEATURE_concurrent=OFF
+  -DFEATURE_xml=OFF
+  -DFEATURE_glib=OFF
+  -DFEATURE_icu=OFF
+  -DFEATURE_zstd=OFF
+  -DFEATURE_tabletevent=OFF
+  -DFEATURE_direct2d=ON
+  -DFEATURE_system_zlib=OFF
+  -DFEATURE_system_png=OFF
+  -DFEATURE_system_jpeg=OFF
+  -DFEATURE_system_freetype=OFF
+  -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_doubleconversion=OFF
+)
+toolchain=$source_dir/cmake/toolchains/x86_64-w64-mingw32.cmake
+# What the built libraries depend on.
+key=$( { echo "$qt_version" "$compiler_version" "$gtest_version"; printf '%s\n' "${qt_options[@]}"; } |
+  sha256sum | cut -c1-12)
+prefix=$cache_root/qt-windows-${qt_version%%+*}-$key
+
+if [[ -f "$prefix/.complete" ]]; then
+  echo "Qt for Windows: reusing $prefix" >&2
+  echo "$prefix"
+  exit 0
+fi
+
+mkdir -p "$cache_root"
+work=$(mktemp -d "$cache_root/build-qt-windows.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "Qt for Windows: building Qt $qt_version into $prefix" >&2
+
+# Debian's source entries for the suites the machine installs from, in an apt state of their own.
+mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/parts"
+sources=$work/apt/sources.list
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [[ -f "$file" ]] && sed -n 's/^[[:space:]]*deb[[:space:]]\+\(.*debian.*\)$/deb-src \1/p' "$file"
+done >"$sources"
+for file in /etc/apt/sources.list.d/*.sources; do
+  [[ -f "$file" ]] || continue
+  # One stanza per paragraph: those of Debian's archive, with source packages instead.
+  awk -v RS= -v ORS='\n\n' '/URIs:[^\n]*debian/ && !/Enabled: *no/' "$file" |
+    sed 's/^Types:.*/Types: deb-src/'
+done >"$work/apt/parts/debian-src.sources"
+apt_options=(-o "Dir::Etc::SourceList=$sources" -o "Dir::Etc::SourceParts=$work/apt/parts"
+  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+  -o "Dir::State::Status=/var/lib/dpkg/status" -o DPkg::Lock::Timeout=900 -o APT::Sandbox::User=root)
+apt-get "${apt_options[@]}" update -qq
+(cd "$work" && apt-get "${apt_options[@]}" source --download-only "qt6-base=$qt_version")
+dpkg-source --no-check -x "$work"/qt6-base_*.dsc "$work/qtbase" >/dev/null
+
+# The build's output is long and full of Qt's own warnings: it goes to a log, shown on failure.
+log=$work/build.log
+quietly() {
+  "$@" >>"$log" 2>&1 || {
+    tail -n 80 "$log" >&2
+    echo "Qt for Windows: failed: $*" >&2
+    exit 1
+  }
+}
+quietly cmake -S "$work/qtbase" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_options[@]}"
+quietly cmake --build "$work/build" -j "$jobs"
+quietly cmake --install "$work/build"
+
+# GoogleTest from Debian's source of it, for the tests.
+quietly cmake -S /usr/src/googletest -B "$work/gtest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF
+quietly cmake --build "$work/gtest" -j "$jobs"
+quietly cmake --install "$work/gtest"
+
+# The licence texts of what the program ships of this: Qt's own (the LGPL, with the GPL it builds
+# on) and those of the third-party code built into Qt Core, Gui and Widgets.
+mkdir -p "$prefix/licenses"
+cp "$work/qtbase/LICENSES/LGPL-3.0-only.txt" "$work/qtbase/LICENSES/GPL-3.0-only.txt" \
+  "$prefix/licenses/"
+python3 "$source_dir/scripts/windows/qt-attributions.py" "$work/qtbase/src" \
+  >"$prefix/licenses/Qt-third-party.txt"
+
+touch "$prefix/.complete"
+echo "$prefix"

@@ -1,0 +1,300 @@
+#!/usr/bin/env bash
+# The program for 64-bit Windows, built here and tested under wine:
+# - builds Qt for Windows once into a cache outside the clone (scripts/build-qt-windows.sh);
+# - builds the program and its tests for Windows in build-windows/ and runs the tests under wine,
+#   on an X server of their own;
+# - writes the portable program, build-windows/mandelbrot-model-VERSION-win64.zip, and its
+#   installer, build-windows/mandelbrot-model-VERSION-win64-setup.exe;
+# - unpacks the zip into a fresh wine prefix that has none of this machine's fonts, as on Windows,
+#   starts the program, runs the default entries and checks that its plot is, pixel for pixel,
+#   what the Linux program draws for them;
+# - installs the installer silently into another fresh prefix, starts the installed program,
+#   uninstalls it silently and checks that nothing it made is left: no file, no shortcut, no
+#   registry key.
+# Installs what it needs first. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=$source_dir/build-windows
+jobs=$(nproc)
+
+step() {
+  echo
+  echo "=== $* ($SECONDS s)"
+}
+
+bash scripts/install-deps.sh --windows
+
+step "Qt for Windows"
+qt_prefix=$(bash scripts/build-qt-windows.sh | tail -n 1)
+
+step "build-windows: the program and its tests"
+toolchain=$source_dir/cmake/toolchains/x86_64-w64-mingw32.cmake
+# Test discovery runs the test programs under wine: when the tests run, not while building.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF
+cmake --build "$build" -j "$jobs"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+
+# Wine, quiet, with neither its .NET nor its browser engine, which it would offer to download.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+# Russian number format for the default entries, as for the Linux program's tests.
+export LANG=ru_RU.UTF-8
+unset LC_ALL LC_NUMERIC LANGUAGE
+
+# The Windows path of a file of this machine: wine shows the root as drive Z.
+windows_path() {
+  printf 'Z:%s' "${1//\//\\}"
+}
+
+# A fresh wine prefix in folder $1, its server kept running (wineserver -p) so that it is not
+# started by, and does not hold the output of, whatever runs first. wineboot waits for nothing
+# that needs a display.
+new_prefix() {
+  rm -rf "$1"
+  WINEPREFIX=$1 "$wine" wineboot --init >/dev/null 2>&1
+  WINEPREFIX=$1 "$wineserver" -w
+  WINEPREFIX=$1 "$wineserver" -p
+}
+
+end_prefix() {
+  WINEPREFIX=$1 "$wineserver" -k 2>/dev/null || true
+  WINEPREFIX=$1 "$wineserver" -w 2>/dev/null || true
+}
+
+# The portable program in folder $1: the program, the DLLs it needs that are not Windows' own
+# (Qt's, the compiler's runtime), the plugins Qt loads for it (the windows platform and the
+# Windows style), and the licence texts of all of it.
+stage_program() {
+  local stage=$1 file dll folder
+  rm -rf "$stage"
+  mkdir -p "$stage/platforms" "$stage/styles" "$stage/licenses"
+  x86_64-w64-mingw32-strip -o "$stage/mandelbrot-model.exe" "$build/mandelbrot-model.exe"
+  x86_64-w64-mingw32-strip -o "$stage/platforms/qwindows.dll" \
+    "$qt_prefix/plugins/platforms/qwindows.dll"
+  x86_64-w64-mingw32-strip -o "$stage/styles/qwindowsvistastyle.dll" \
+    "$qt_prefix/plugins/styles/qwindowsvistastyle.dll"
+  local pending=("$stage"/mandelbrot-model.exe "$stage"/*/*.dll)
+  while [[ ${#pending[@]} -gt 0 ]]; do
+    file=${pending[0]}
+    pending=("${pending[@]:1}")
+    for dll in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+      [[ -e "$stage/$dll" ]] && continue
+      for folder in "$qt_prefix/bin" "$runtime_dir" "$pthread_dir"; do
+        if [[ -f "$folder/$dll" ]]; then
+          x86_64-w64-mingw32-strip -o "$stage/$dll" "$folder/$dll"
+          pending+=("$stage/$dll")
+          break
+        fi
+      done
+    done
+  done
+  # Text files with Windows line ends, which every editor there shows.
+  crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
+  crlf LICENSE "$stage/LICENSE.txt"
+  crlf "$qt_prefix/licenses/LGPL-3.0-only.txt" "$stage/licenses/Qt-LGPL-3.0.txt"
+  crlf "$qt_prefix/licenses/GPL-3.0-only.txt" "$stage/licenses/GPL-3.0.txt"
+  crlf "$qt_prefix/licenses/Qt-third-party.txt" "$stage/licenses/Qt-third-party.txt"
+  # libgcc and libstdc++: the GPL with the GCC Runtime Library Exception; winpthreads: MIT-style.
+  crlf /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/GCC-runtime.txt"
+  crlf /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winpthreads.txt"
+  # The window's font, which the program carries.
+  crlf /usr/share/doc/fonts-dejavu-core/copyright "$stage/licenses/DejaVu-fonts.txt"
+}
+
+# The installer of the portable program in $1, written to $2.
+make_installer() {
+  local stage=$1 folder file
+  local lists=$build/installer
+  rm -rf "$lists"
+  mkdir -p "$lists"
+  # The files one by one, then the folders deepest first, for the uninstaller's removal.
+  (
+    cd "$stage"
+    find . -type f | sort | while read -r file; do
+      folder=$(dirname "${file#.}")
+      folder=${folder#/}
+      printf 'SetOutPath "$INSTDIR\\%s"\nFile "%s"\n' "${folder//\//\\}" "$stage/${file#./}" \
+        >>"$lists/install.nsh"
+      printf 'Delete "$INSTDIR\\%s"\n' "$(tr / '\\' <<<"${file#./}")" >>"$lists/remove.nsh"
+    done
+    find . -mindepth 1 -type d | sort -r | while read -r folder; do
+      printf 'RMDir "$INSTDIR\\%s"\n' "$(tr / '\\' <<<"${folder#./}")" >>"$lists/remove.nsh"
+    done
+  )
+  (
+    cd "$lists"
+    makensis -V2 -NOCD -INPUTCHARSET UTF8 -DVERSION="$version" -DFILE_VERSION="$version.0.0" \
+      -DSTAGE="$stage" -DSOURCE="$source_dir" -DINSTALL_FILES=install.nsh \
+      -DREMOVE_FILES=remove.nsh -DOUTFILE="$2" "$source_dir/windows/installer.nsi"
+  )
+}
+
+# The plot area's inner area within the window's client area: the area at (8, 96) less its
+# 2-pixel border, as in the Linux program's tests.
+plot_crop=277x173+10+98
+caption='Модель Б.Мандельброта'
+
+# The Linux program's plot for the default entries, run with Enter, written to $1.
+linux_plot() {
+  cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+    >/dev/null
+  cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model
+  program=$build/linux/mandelbrot-model
+  start_program
+  xdotool windowfocus --sync "$window" key Return
+  sleep 1
+  import -window "$window" "$work/linux-window.png"
+  convert "$work/linux-window.png" -crop "$plot_crop" +repage "$1"
+  stop_program
+}
+
+# Whether a window with the program's caption shows: sets `window`.
+wine_window_shown() {
+  window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
+  [[ -n "$window" ]]
+}
+
+# Starts the Windows program $1 (a Windows path) in $WINEPREFIX and waits for its window: sets
+# app_pid (wine's process) and window.
+start_windows_program() {
+  "$wine" "$1" >"$work/program.log" 2>&1 &
+  app_pid=$!
+  wait_until 60 wine_window_shown || fail "no window of $1 appeared: $(cat "$work/program.log")"
+  sleep 1
+}
+
+# Closes the program's window as its close box does (wine turns Alt+F4 into the same request) and
+# expects the program to end with 0.
+close_windows_program() {
+  xdotool windowfocus --sync "$window" key alt+F4
+  expect_exit 0 10 "the close request"
+}
+
+# The portable program from zip $1, unpacked into a fresh prefix that knows no font of this
+# machine, as Windows knows none of its fonts: it starts, runs the default entries with Enter and
+# draws exactly the plot $2 of the Linux program.
+check_portable() {
+  export WINEPREFIX=$build/wine-portable
+  echo '<fontconfig></fontconfig>' >"$work/no-fonts.conf"
+  FONTCONFIG_FILE=$work/no-fonts.conf new_prefix "$WINEPREFIX"
+  unzip -q "$1" -d "$WINEPREFIX/drive_c"
+  FONTCONFIG_FILE=$work/no-fonts.conf start_windows_program "C:\\$name\\mandelbrot-model.exe"
+  xdotool windowfocus --sync "$window" key Return
+  sleep 2
+  import -window "$window" "$work/windows-window.png"
+  convert "$work/windows-window.png" -crop "$plot_crop" +repage "$work/windows-plot.png"
+  differing=$(compare -metric AE "$2" "$work/windows-plot.png" null: 2>&1) || true
+  [[ "$differing" == 0 ]] ||
+    fail "the Windows program's plot differs from the Linux program's in $differing pixels"
+  echo "The plot is the Linux program's, pixel for pixel."
+  close_windows_program
+  end_prefix "$WINEPREFIX"
+}
+
+# What a prefix holds: its files and its registry keys, one a line.
+prefix_contents() {
+  (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 | sort)
+  sed -n 's/^\[\(.*\)\] [0-9]*$/\1/p' "$WINEPREFIX"/system.reg "$WINEPREFIX"/user.reg | sort
+}
+
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MandelbrotModel'
+shortcut="ProgramData/Microsoft/Windows/Start Menu/Programs/$caption.lnk"
+installed=Program\ Files/Mandelbrot\ Model
+
+# The value $2 of the uninstall entry in the registry export $1.
+entry_value() {
+  sed -n "s/^\"$2\"=//p" "$1" | tr -d '\r'
+}
+
+# The installer $1, in a fresh prefix: a silent install puts the program into Program Files with
+# a shortcut for all users and an entry in the installed programs list; the installed program
+# starts from the shortcut; a silent uninstall leaves the prefix as it was before.
+check_installer() {
+  export WINEPREFIX=$build/wine-installer
+  new_prefix "$WINEPREFIX"
+  # wine's server stays only while a program runs: waiting for it to end waits for the installer
+  # and the uninstaller, which runs on as a copy of itself.
+  end_prefix "$WINEPREFIX"
+  prefix_contents >"$work/before.txt"
+
+  "$wine" "$1" /S >"$work/installer.log" 2>&1 || fail "the installer failed: $(cat "$work/installer.log")"
+  "$wineserver" -w
+  [[ -f "$WINEPREFIX/drive_c/$installed/mandelbrot-model.exe" ]] ||
+    fail "the program is not in Program Files"
+  [[ -f "$WINEPREFIX/drive_c/$shortcut" ]] || fail "no Start-menu shortcut for all users"
+  for file in $(cd "$stage" && find . -type f); do
+    cmp -s "$stage/$file" "$WINEPREFIX/drive_c/$installed/$file" || fail "$file is not installed"
+  done
+  "$wine" regedit /E 'Z:'"${work//\//\\}"'\entry.reg' "$uninstall_key" >/dev/null 2>&1
+  iconv -f UTF-16LE -t UTF-8 "$work/entry.reg" >"$work/entry.txt" ||
+    fail "no entry in the installed programs list"
+  for value in DisplayName:"\"$caption\"" DisplayVersion:"\"$version\"" \
+    Publisher:'"The Mandelbrot Model developers"' \
+    DisplayIcon:'"C:\\\\Program Files\\\\Mandelbrot Model\\\\mandelbrot-model.exe,0"'; do
+    [[ "$(entry_value "$work/entry.txt" "${value%%:*}")" == "${value#*:}" ]] ||
+      fail "${value%%:*} in the installed programs list: $(entry_value "$work/entry.txt" "${value%%:*}")"
+  done
+  size=$(entry_value "$work/entry.txt" EstimatedSize)
+  installed_kib=$(du -sk "$WINEPREFIX/drive_c/$installed" | cut -f1)
+  (( ${size#dword:} > 0 )) || fail "EstimatedSize in the installed programs list: $size"
+  echo "Installed: $installed_kib KiB, listed as $((16#${size#dword:})) KiB"
+
+  start_windows_program "C:\\$shortcut"
+  close_windows_program
+  "$wineserver" -w
+
+  "$wine" "C:\\$installed\\uninstall.exe" /S >"$work/uninstaller.log" 2>&1 ||
+    fail "the uninstaller failed: $(cat "$work/uninstaller.log")"
+  "$wineserver" -w
+  prefix_contents >"$work/after.txt"
+  diff "$work/before.txt" "$work/after.txt" >"$work/left.txt" ||
+    fail "the uninstalled program left a trace:
+$(cat "$work/left.txt")"
+  echo "Uninstalled: the prefix holds the files and registry keys it held before."
+}
+
+# The X server shared by the wine prefixes below, from the window tests' helper.
+program=
+. tests/ui/XvfbSession.sh
+trap 'for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
+start_xvfb
+
+step "Tests under wine"
+export WINEPREFIX=$build/wine-tests
+new_prefix "$WINEPREFIX"
+# Qt's DLLs, the compiler's runtime and GoogleTest's, found by the test programs through WINEPATH.
+runtime_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+pthread_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$runtime_dir");$(windows_path "$pthread_dir")"
+export WINEPATH
+# A window test's function takes far longer under wine than Qt Test's five minutes allow.
+QTEST_FUNCTION_TIMEOUT=3600000 ctest --test-dir "$build" -j "$jobs" --output-on-failure \
+  --timeout 3600
+end_prefix "$WINEPREFIX"
+unset WINEPATH
+
+step "The portable program"
+name=mandelbrot-model-$version-win64
+stage=$build/$name
+stage_program "$stage"
+rm -f "$build/$name.zip"
+(cd "$build" && zip -q -r -9 -X "$name.zip" "$name")
+
+step "The installer"
+make_installer "$stage" "$build/$name-setup.exe"
+
+step "The Linux program's plot, to compare with"
+linux_plot "$work/linux-plot.png"
+
+step "The portable program, unpacked into a fresh prefix without this machine's fonts"
+check_portable "$build/$name.zip" "$work/linux-plot.png"
+
+step "The installer installs, the installed program starts, the uninstaller removes it all"
+check_installer "$build/$name-setup.exe"
+
+step "Windows program built and tested"
+ls -l "$build/$name.zip" "$build/$name-setup.exe"
