@@ -22,8 +22,10 @@ gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 
 # Qt's options. The Debian source leaves out the tablet library Qt's windows plugin would build
 # (src/3rdparty/wintab), hence no tablet events; Direct2D stays, since Qt 6.4 builds the
-# DirectWrite font database of the windows plugin only with it; without OpenGL the windows plugin
-# compiles only without the choice of OpenGL library at run time (dynamicgl) too.
+# DirectWrite font database of the windows plugin only with it, but not its Direct2D 1.1 platform
+# plugin; without OpenGL the windows plugin compiles only without the choice of OpenGL library at
+# run time (dynamicgl) too. What the program does not use is left out, to build in less time: the
+# image formats beside PNG, the graphics view, the rich-text formats.
 qt_options=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=ON
@@ -44,9 +46,16 @@ qt_options=(
   -DFEATURE_zstd=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_direct2d=ON
+  -DFEATURE_direct2d1_1=OFF
+  -DFEATURE_jpeg=OFF
+  -DFEATURE_gif=OFF
+  -DFEATURE_ico=OFF
+  -DFEATURE_graphicsview=OFF
+  -DFEATURE_textodfwriter=OFF
+  -DFEATURE_textmarkdownreader=OFF
+  -DFEATURE_textmarkdownwriter=OFF
   -DFEATURE_system_zlib=OFF
   -DFEATURE_system_png=OFF
-  -DFEATURE_system_jpeg=OFF
   -DFEATURE_system_freetype=OFF
   -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_pcre2=OFF
@@ -58,13 +67,16 @@ key=$( { echo "$qt_version" "$compiler_version" "$gtest_version"; printf '%s\n' 
   sha256sum | cut -c1-12)
 prefix=$cache_root/qt-windows-${qt_version%%+*}-$key
 
+# One build at a time: a second run waits for the first and then finds its result.
+mkdir -p "$cache_root"
+exec 9>"$cache_root/qt-windows.lock"
+flock 9
 if [[ -f "$prefix/.complete" ]]; then
   echo "Qt for Windows: reusing $prefix" >&2
   echo "$prefix"
   exit 0
 fi
 
-mkdir -p "$cache_root"
 work=$(mktemp -d "$cache_root/build-qt-windows.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 echo "Qt for Windows: building Qt $qt_version into $prefix" >&2

@@ -29,7 +29,7 @@ if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-dev python3)
 fi
 if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3
+  packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales
     googletest xvfb xdotool x11-utils imagemagick procps)
 fi
 if [[ "${1:-}" == "--package" ]]; then

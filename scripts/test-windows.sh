@@ -41,10 +41,6 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
-# Russian number format for the default entries, as for the Linux program's tests.
-export LANG=ru_RU.UTF-8
-unset LC_ALL LC_NUMERIC LANGUAGE
-
 # The Windows path of a file of this machine: wine shows the root as drive Z.
 windows_path() {
   printf 'Z:%s' "${1//\//\\}"
@@ -144,55 +140,75 @@ linux_plot() {
     >/dev/null
   cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model
   program=$build/linux/mandelbrot-model
-  start_program
+  start_program || exit 1
   xdotool windowfocus --sync "$window" key Return
-  sleep 1
-  import -window "$window" "$work/linux-window.png"
-  convert "$work/linux-window.png" -crop "$plot_crop" +repage "$1"
-  stop_program
+  wait_until 10 linux_plot_drawn "$1" || fail "the Linux program drew no plot"
+  stop_program || true
 }
 
-# Whether a window with the program's caption shows: sets `window`.
+# Whether the Linux program's plot shows the axis and both traces; writes it to $1.
+linux_plot_drawn() {
+  import -window "$window" "$work/linux-window.png" 2>/dev/null || return 1
+  convert "$work/linux-window.png" -crop "$plot_crop" +repage "$1"
+  colours=$(convert "$1" -format %c histogram:info:-)
+  for colour in '#AAAAAA' '#000000' '#00007F'; do
+    grep -q "$colour" <<<"$colours" || return 1
+  done
+}
+
+# Whether a window of the Windows program shows: sets `window`. Wine names the window's class
+# after the program file.
 wine_window_shown() {
-  window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible --classname '^mandelbrot-model\.exe$' 2>/dev/null |
+    head -n 1)
   [[ -n "$window" ]]
 }
 
-# Starts the Windows program $1 (a Windows path) in $WINEPREFIX and waits for its window: sets
-# app_pid (wine's process) and window.
+# Starts the Windows program $1 in $WINEPREFIX, waits for its window and checks its caption: sets
+# app_pid (wine's process, which ends with the program's status) and window. $1 is a program or a
+# shortcut of this machine. The Russian number format reads the default entries as the user means
+# them; wine takes it from the C library's locale, made here for the purpose.
 start_windows_program() {
-  "$wine" "$1" >"$work/program.log" 2>&1 &
+  LOCPATH=$work/locales LC_ALL=ru_RU.UTF-8 "$wine" start /wait /unix "$1" >"$work/program.log" 2>&1 &
   app_pid=$!
   wait_until 60 wine_window_shown || fail "no window of $1 appeared: $(cat "$work/program.log")"
+  name_property=$(xprop -id "$window" _NET_WM_NAME)
+  [[ "$name_property" == *"= \"$caption\"" ]] || fail "caption: $name_property"
   sleep 1
 }
 
-# Closes the program's window as its close box does (wine turns Alt+F4 into the same request) and
-# expects the program to end with 0.
+# Closes the program's window as its close box does, with the close message Windows sends then,
+# and expects the program to end with 0.
 close_windows_program() {
-  xdotool windowfocus --sync "$window" key alt+F4
-  expect_exit 0 10 "the close request"
+  "$wine" taskkill /im mandelbrot-model.exe >/dev/null 2>&1
+  expect_exit 0 10 "the close request" || exit 1
+}
+
+# Whether the plot the program shows is exactly the one in $1.
+windows_plot_is() {
+  wine_window_shown || return 1
+  import -window "$window" "$work/windows-window.png" 2>/dev/null || return 1
+  convert "$work/windows-window.png" -crop "$plot_crop" +repage "$work/windows-plot.png"
+  differing=$(compare -metric AE "$1" "$work/windows-plot.png" null: 2>&1) || true
+  [[ "$differing" == 0 ]]
 }
 
 # The portable program from zip $1, unpacked into a fresh prefix that knows no font of this
 # machine, as Windows knows none of its fonts: it starts, runs the default entries with Enter and
 # draws exactly the plot $2 of the Linux program.
 check_portable() {
-  export WINEPREFIX=$build/wine-portable
-  echo '<fontconfig></fontconfig>' >"$work/no-fonts.conf"
-  FONTCONFIG_FILE=$work/no-fonts.conf new_prefix "$WINEPREFIX"
+  export WINEPREFIX=$build/wine-portable FONTCONFIG_FILE=$work/no-fonts.conf
+  new_prefix "$WINEPREFIX"
   unzip -q "$1" -d "$WINEPREFIX/drive_c"
-  FONTCONFIG_FILE=$work/no-fonts.conf start_windows_program "C:\\$name\\mandelbrot-model.exe"
-  xdotool windowfocus --sync "$window" key Return
-  sleep 2
-  import -window "$window" "$work/windows-window.png"
-  convert "$work/windows-window.png" -crop "$plot_crop" +repage "$work/windows-plot.png"
-  differing=$(compare -metric AE "$2" "$work/windows-plot.png" null: 2>&1) || true
-  [[ "$differing" == 0 ]] ||
+  start_windows_program "$WINEPREFIX/drive_c/$name/mandelbrot-model.exe"
+  # Without a window manager the window has the focus it took when it showed.
+  xdotool key Return
+  wait_until 20 windows_plot_is "$2" ||
     fail "the Windows program's plot differs from the Linux program's in $differing pixels"
   echo "The plot is the Linux program's, pixel for pixel."
   close_windows_program
   end_prefix "$WINEPREFIX"
+  unset FONTCONFIG_FILE
 }
 
 # What a prefix holds: its files and its registry keys, one a line.
@@ -226,15 +242,15 @@ check_installer() {
   [[ -f "$WINEPREFIX/drive_c/$installed/mandelbrot-model.exe" ]] ||
     fail "the program is not in Program Files"
   [[ -f "$WINEPREFIX/drive_c/$shortcut" ]] || fail "no Start-menu shortcut for all users"
-  for file in $(cd "$stage" && find . -type f); do
+  (cd "$stage" && find . -type f) | while read -r file; do
     cmp -s "$stage/$file" "$WINEPREFIX/drive_c/$installed/$file" || fail "$file is not installed"
   done
-  "$wine" regedit /E 'Z:'"${work//\//\\}"'\entry.reg' "$uninstall_key" >/dev/null 2>&1
+  "$wine" regedit /E "$(windows_path "$work/entry.reg")" "$uninstall_key" >/dev/null 2>&1
   iconv -f UTF-16LE -t UTF-8 "$work/entry.reg" >"$work/entry.txt" ||
     fail "no entry in the installed programs list"
   for value in DisplayName:"\"$caption\"" DisplayVersion:"\"$version\"" \
     Publisher:'"The Mandelbrot Model developers"' \
-    DisplayIcon:'"C:\\\\Program Files\\\\Mandelbrot Model\\\\mandelbrot-model.exe,0"'; do
+    DisplayIcon:'"C:\\Program Files\\Mandelbrot Model\\mandelbrot-model.exe,0"'; do
     [[ "$(entry_value "$work/entry.txt" "${value%%:*}")" == "${value#*:}" ]] ||
       fail "${value%%:*} in the installed programs list: $(entry_value "$work/entry.txt" "${value%%:*}")"
   done
@@ -243,11 +259,11 @@ check_installer() {
   (( ${size#dword:} > 0 )) || fail "EstimatedSize in the installed programs list: $size"
   echo "Installed: $installed_kib KiB, listed as $((16#${size#dword:})) KiB"
 
-  start_windows_program "C:\\$shortcut"
+  start_windows_program "$WINEPREFIX/drive_c/$shortcut"
   close_windows_program
   "$wineserver" -w
 
-  "$wine" "C:\\$installed\\uninstall.exe" /S >"$work/uninstaller.log" 2>&1 ||
+  "$wine" "$WINEPREFIX/drive_c/$installed/uninstall.exe" /S >"$work/uninstaller.log" 2>&1 ||
     fail "the uninstaller failed: $(cat "$work/uninstaller.log")"
   "$wineserver" -w
   prefix_contents >"$work/after.txt"
@@ -257,11 +273,15 @@ $(cat "$work/left.txt")"
   echo "Uninstalled: the prefix holds the files and registry keys it held before."
 }
 
-# The X server shared by the wine prefixes below, from the window tests' helper.
+# The X server shared by the wine prefixes below, from the window tests' helper. Its functions
+# are written for a shell that goes on after a failing command: here they run where a failure
+# does not end the script, and end it themselves on a failure of their own.
 program=
 . tests/ui/XvfbSession.sh
-trap 'for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
-start_xvfb
+trap 'set +e; for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
+start_xvfb "" || exit 1
+mkdir -p "$work/locales"
+localedef -i ru_RU -f UTF-8 "$work/locales/ru_RU.UTF-8"
 
 step "Tests under wine"
 export WINEPREFIX=$build/wine-tests
@@ -271,11 +291,30 @@ runtime_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++
 pthread_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
 WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$runtime_dir");$(windows_path "$pthread_dir")"
 export WINEPATH
-# A window test's function takes far longer under wine than Qt Test's five minutes allow.
+# The tests' lists are read from the test programs as the tests start, which on a busy machine may
+# take wine longer than the 5 s GoogleTest's discovery waits: it is tried again, and a list once
+# read is kept.
+for attempt in 1 2 3; do
+  ctest --test-dir "$build" -N >/dev/null 2>&1 && break
+done
+# A window test's function may take longer under wine than Qt Test's five minutes.
 QTEST_FUNCTION_TIMEOUT=3600000 ctest --test-dir "$build" -j "$jobs" --output-on-failure \
   --timeout 3600
 end_prefix "$WINEPREFIX"
-unset WINEPATH
+
+# The window tests above run on Qt's offscreen platform, with Qt's own font engine and style.
+# The window test runs again on the windows platform, as the program does on Windows, with its
+# style and font engine, in a prefix that knows none of this machine's fonts: the texts fit their
+# controls in the font the program carries, as Windows draws it.
+step "The window test on the windows platform, without this machine's fonts"
+export WINEPREFIX=$build/wine-window-test FONTCONFIG_FILE=$work/no-fonts.conf
+echo '<fontconfig></fontconfig>' >"$FONTCONFIG_FILE"
+new_prefix "$WINEPREFIX"
+QTEST_FUNCTION_TIMEOUT=3600000 "$wine" "$build/frmMandelbrotTest.exe" -o "$(windows_path "$work/window-test.txt"),txt" ||
+  { cat "$work/window-test.txt"; fail "the window test failed on the windows platform"; }
+grep -E '^(Totals|FAIL)' "$work/window-test.txt"
+end_prefix "$WINEPREFIX"
+unset WINEPATH FONTCONFIG_FILE
 
 step "The portable program"
 name=mandelbrot-model-$version-win64

@@ -14,7 +14,7 @@ import sys
 FOLDERS = [
     "corelib/text", "corelib/tools", "gui/painting", "gui/text",
     "3rdparty/blake2", "3rdparty/double-conversion", "3rdparty/easing", "3rdparty/freetype",
-    "3rdparty/harfbuzz-ng", "3rdparty/icc", "3rdparty/libpng", "3rdparty/md4", "3rdparty/md4c",
+    "3rdparty/harfbuzz-ng", "3rdparty/icc", "3rdparty/libpng", "3rdparty/md4",
     "3rdparty/md5", "3rdparty/pcre2", "3rdparty/rfc6234", "3rdparty/sha1", "3rdparty/sha3",
     "3rdparty/tinycbor", "3rdparty/zlib",
 ]
