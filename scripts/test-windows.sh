@@ -30,6 +30,10 @@ qt_prefix=$(bash scripts/build-qt-windows.sh | tail -n 1)
 
 step "build-windows: the program and its tests"
 toolchain=$source_dir/cmake/toolchains/x86_64-w64-mingw32.cmake
+# A build made with another Qt starts afresh: CMake keeps the folders of the Qt it found first.
+if ! grep -qxF "Qt6_DIR:PATH=$qt_prefix/lib/cmake/Qt6" "$build/CMakeCache.txt" 2>/dev/null; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 # Test discovery runs the test programs under wine: when the tests run, not while building.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
@@ -129,28 +133,28 @@ make_installer() {
   )
 }
 
-# The plot area's inner area within the window's client area: the area at (8, 96) less its
-# 2-pixel border, as in the Linux program's tests.
-plot_crop=277x173+10+98
+# The plot area's inner area within the window's client area at scale $1: the area at (8, 96)
+# less its 2-pixel border, as in the Linux program's tests.
+plot_crop() {
+  printf '%dx%d+%d+%d' $((277 * $1)) $((173 * $1)) $((10 * $1)) $((98 * $1))
+}
 caption='Модель Б.Мандельброта'
 
-# The Linux program's plot for the default entries, run with Enter, written to $1.
+# The Linux program's plot for the default entries, run with Enter, at scale $1 (Qt's scale
+# factor), written to $2.
 linux_plot() {
-  cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-    >/dev/null
-  cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model
   program=$build/linux/mandelbrot-model
-  start_program || exit 1
+  start_program QT_SCALE_FACTOR="$1" || exit 1
   xdotool windowfocus --sync "$window" key Return
-  wait_until 10 linux_plot_drawn "$1" || fail "the Linux program drew no plot"
+  wait_until 10 linux_plot_drawn "$1" "$2" || fail "the Linux program drew no plot"
   stop_program || true
 }
 
-# Whether the Linux program's plot shows the axis and both traces; writes it to $1.
+# Whether the Linux program's plot at scale $1 shows the axis and both traces; writes it to $2.
 linux_plot_drawn() {
   import -window "$window" "$work/linux-window.png" 2>/dev/null || return 1
-  convert "$work/linux-window.png" -crop "$plot_crop" +repage "$1"
-  colours=$(convert "$1" -format %c histogram:info:-)
+  convert "$work/linux-window.png" -crop "$(plot_crop "$1")" +repage "$2"
+  colours=$(convert "$2" -format %c histogram:info:-)
   for colour in '#AAAAAA' '#000000' '#00007F'; do
     grep -q "$colour" <<<"$colours" || return 1
   done
@@ -184,29 +188,38 @@ close_windows_program() {
   expect_exit 0 10 "the close request" || exit 1
 }
 
-# Whether the plot the program shows is exactly the one in $1.
+# Whether the plot the program shows at scale $1 is exactly the one in $2.
 windows_plot_is() {
   wine_window_shown || return 1
   import -window "$window" "$work/windows-window.png" 2>/dev/null || return 1
-  convert "$work/windows-window.png" -crop "$plot_crop" +repage "$work/windows-plot.png"
-  differing=$(compare -metric AE "$1" "$work/windows-plot.png" null: 2>&1) || true
+  convert "$work/windows-window.png" -crop "$(plot_crop "$1")" +repage "$work/windows-plot.png"
+  differing=$(compare -metric AE "$2" "$work/windows-plot.png" null: 2>&1) || true
   [[ "$differing" == 0 ]]
 }
 
 # The portable program from zip $1, unpacked into a fresh prefix that knows no font of this
-# machine, as Windows knows none of its fonts: it starts, runs the default entries with Enter and
-# draws exactly the plot $2 of the Linux program.
+# machine, as Windows knows none of its fonts: at 96 dots per inch and at 192, where Windows
+# scales it twice, it starts at its size, runs the default entries with Enter and draws exactly
+# what the Linux program draws for them at the same scale.
 check_portable() {
   export WINEPREFIX=$build/wine-portable FONTCONFIG_FILE=$work/no-fonts.conf
   new_prefix "$WINEPREFIX"
   unzip -q "$1" -d "$WINEPREFIX/drive_c"
-  start_windows_program "$WINEPREFIX/drive_c/$name/mandelbrot-model.exe"
-  # Without a window manager the window has the focus it took when it showed.
-  xdotool key Return
-  wait_until 20 windows_plot_is "$2" ||
-    fail "the Windows program's plot differs from the Linux program's in $differing pixels"
-  echo "The plot is the Linux program's, pixel for pixel."
-  close_windows_program
+  for scale in 1 2; do
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * scale)) \
+      /f >/dev/null 2>&1
+    start_windows_program "$WINEPREFIX/drive_c/$name/mandelbrot-model.exe"
+    size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+    [[ "$size" == "$((297 * scale))x$((305 * scale))" ]] ||
+      fail "at $((96 * scale)) dots per inch the window is $size"
+    # Without a window manager the window has the focus it took when it showed.
+    xdotool key Return
+    wait_until 20 windows_plot_is "$scale" "$work/linux-plot-$scale.png" ||
+      fail "at scale $scale the Windows program's plot differs from the Linux program's in" \
+        "$differing pixels"
+    echo "At scale $scale the window is $size and its plot the Linux program's, pixel for pixel."
+    close_windows_program
+  done
   end_prefix "$WINEPREFIX"
   unset FONTCONFIG_FILE
 }
@@ -277,6 +290,7 @@ $(cat "$work/left.txt")"
 # are written for a shell that goes on after a failing command: here they run where a failure
 # does not end the script, and end it themselves on a failure of their own.
 program=
+xvfb_screen=1280x1024x24
 . tests/ui/XvfbSession.sh
 trap 'set +e; for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
 start_xvfb "" || exit 1
@@ -327,10 +341,15 @@ step "The installer"
 make_installer "$stage" "$build/$name-setup.exe"
 
 step "The Linux program's plot, to compare with"
-linux_plot "$work/linux-plot.png"
+cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+  >/dev/null
+cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model
+for scale in 1 2; do
+  linux_plot "$scale" "$work/linux-plot-$scale.png"
+done
 
 step "The portable program, unpacked into a fresh prefix without this machine's fonts"
-check_portable "$build/$name.zip" "$work/linux-plot.png"
+check_portable "$build/$name.zip"
 
 step "The installer installs, the installed program starts, the uninstaller removes it all"
 check_installer "$build/$name-setup.exe"

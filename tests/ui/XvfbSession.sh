@@ -3,7 +3,8 @@
 # it, and leaves nothing running behind: every process started here is ended and waited for.
 #
 #   require_tools TOOL...        exit 77 (skipped) unless every TOOL is installed
-#   start_xvfb                   start Xvfb and wait until its display accepts connections
+#   start_xvfb                   start Xvfb and wait until its display accepts connections; its
+#                                screen is 640x480x24 unless xvfb_screen names another
 #   start_program [VAR=VALUE]... start the program with a Russian number format (plus the given
 #                                variables) and wait for its window: sets app_pid and window
 #   shows_windows COUNT          succeed if the program shows COUNT windows (its own and dialogs)
@@ -89,7 +90,7 @@ start_xvfb() {
   at_last_client=-noreset
   [ "$1" = --terminate ] && at_last_client=-terminate
   : >"$work/display"
-  Xvfb -displayfd 3 $at_last_client -nolisten tcp -screen 0 640x480x24 \
+  Xvfb -displayfd 3 $at_last_client -nolisten tcp -screen 0 "${xvfb_screen:-640x480x24}" \
     3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_until 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
