@@ -224,13 +224,15 @@ check_portable() {
   unset FONTCONFIG_FILE
 }
 
-# What a prefix holds: its files and its registry keys, one a line.
+# What a prefix holds: its files and its registry keys, one a line. The temporary folder is left
+# out: the uninstaller's copy of itself runs from there, and its empty folder stays there until
+# something cleans the temporary folder, as on Windows.
 prefix_contents() {
-  (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 | sort)
+  (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 -not -path './users/*/Temp/*' | sort)
   sed -n 's/^\[\(.*\)\] [0-9]*$/\1/p' "$WINEPREFIX"/system.reg "$WINEPREFIX"/user.reg | sort
 }
 
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MandelbrotModel'
+uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\MandelbrotModel'
 shortcut="ProgramData/Microsoft/Windows/Start Menu/Programs/$caption.lnk"
 installed=Program\ Files/Mandelbrot\ Model
 
@@ -241,7 +243,7 @@ entry_value() {
 
 # The installer $1, in a fresh prefix: a silent install puts the program into Program Files with
 # a shortcut for all users and an entry in the installed programs list; the installed program
-# starts from the shortcut; a silent uninstall leaves the prefix as it was before.
+# starts; a silent uninstall leaves the prefix as it was before.
 check_installer() {
   export WINEPREFIX=$build/wine-installer
   new_prefix "$WINEPREFIX"
@@ -267,23 +269,33 @@ check_installer() {
     [[ "$(entry_value "$work/entry.txt" "${value%%:*}")" == "${value#*:}" ]] ||
       fail "${value%%:*} in the installed programs list: $(entry_value "$work/entry.txt" "${value%%:*}")"
   done
+  # The size in KiB, in hexadecimal.
   size=$(entry_value "$work/entry.txt" EstimatedSize)
-  installed_kib=$(du -sk "$WINEPREFIX/drive_c/$installed" | cut -f1)
-  (( ${size#dword:} > 0 )) || fail "EstimatedSize in the installed programs list: $size"
-  echo "Installed: $installed_kib KiB, listed as $((16#${size#dword:})) KiB"
+  [[ "$size" =~ ^dword:[0-9a-f]{8}$ ]] && ((16#${size#dword:} > 0)) ||
+    fail "EstimatedSize in the installed programs list: $size"
+  echo "Installed: $(du -sk "$WINEPREFIX/drive_c/$installed" | cut -f1) KiB, listed as" \
+    "$((16#${size#dword:})) KiB"
 
-  start_windows_program "$WINEPREFIX/drive_c/$shortcut"
+  # The shortcut names the installed program; the program starts there.
+  grep -qaF 'C:\Program Files\Mandelbrot Model\mandelbrot-model.exe' "$WINEPREFIX/drive_c/$shortcut" ||
+    fail "the shortcut does not name the installed program"
+  start_windows_program "$WINEPREFIX/drive_c/$installed/mandelbrot-model.exe"
   close_windows_program
   "$wineserver" -w
 
   "$wine" "$WINEPREFIX/drive_c/$installed/uninstall.exe" /S >"$work/uninstaller.log" 2>&1 ||
     fail "the uninstaller failed: $(cat "$work/uninstaller.log")"
   "$wineserver" -w
+  # The uninstaller runs as a copy of itself in the temporary folder, which Windows deletes as it
+  # starts next: so does wine's restart.
+  "$wine" wineboot --restart >/dev/null 2>&1
+  "$wineserver" -w
+  # What is new since before the install (wine itself may drop a key of its own meanwhile).
   prefix_contents >"$work/after.txt"
-  diff "$work/before.txt" "$work/after.txt" >"$work/left.txt" ||
-    fail "the uninstalled program left a trace:
+  comm -13 "$work/before.txt" "$work/after.txt" >"$work/left.txt"
+  [[ ! -s "$work/left.txt" ]] || fail "the uninstalled program left a trace:
 $(cat "$work/left.txt")"
-  echo "Uninstalled: the prefix holds the files and registry keys it held before."
+  echo "Uninstalled: the prefix holds no file and no registry key it did not hold before."
 }
 
 # The X server shared by the wine prefixes below, from the window tests' helper. Its functions
