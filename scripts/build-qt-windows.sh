@@ -63,8 +63,10 @@ qt_options=(
 )
 toolchain=$source_dir/cmake/toolchains/x86_64-w64-mingw32.cmake
 # What the built libraries depend on.
-key=$( { echo "$qt_version" "$compiler_version" "$gtest_version"; printf '%s\n' "${qt_options[@]}"; } |
-  sha256sum | cut -c1-12)
+key=$( {
+  echo "$qt_version" "$compiler_version" "$gtest_version"
+  printf '%s\n' "${qt_options[@]}"
+} | sha256sum | cut -c1-12)
 prefix=$cache_root/qt-windows-${qt_version%%+*}-$key
 
 # One build at a time: a second run waits for the first and then finds its result.
@@ -95,7 +97,8 @@ for file in /etc/apt/sources.list.d/*.sources; do
 done >"$work/apt/parts/debian-src.sources"
 apt_options=(-o "Dir::Etc::SourceList=$sources" -o "Dir::Etc::SourceParts=$work/apt/parts"
   -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
-  -o "Dir::State::Status=/var/lib/dpkg/status" -o DPkg::Lock::Timeout=900 -o APT::Sandbox::User=root)
+  -o "Dir::State::Status=/var/lib/dpkg/status" -o DPkg::Lock::Timeout=900
+  -o APT::Sandbox::User=root)
 apt-get "${apt_options[@]}" update -qq
 (cd "$work" && apt-get "${apt_options[@]}" source --download-only "qt6-base=$qt_version")
 dpkg-source --no-check -x "$work"/qt6-base_*.dsc "$work/qtbase" >/dev/null

@@ -2,15 +2,16 @@
 # The program for 64-bit Windows, built here and tested under wine:
 # - builds Qt for Windows once into a cache outside the clone (scripts/build-qt-windows.sh);
 # - builds the program and its tests for Windows in build-windows/ and runs the tests under wine,
-#   on an X server of their own;
+#   on an X server of their own, and the window test once more on the windows platform, without
+#   this machine's fonts;
 # - writes the portable program, build-windows/mandelbrot-model-VERSION-win64.zip, and its
 #   installer, build-windows/mandelbrot-model-VERSION-win64-setup.exe;
 # - unpacks the zip into a fresh wine prefix that has none of this machine's fonts, as on Windows,
-#   starts the program, runs the default entries and checks that its plot is, pixel for pixel,
-#   what the Linux program draws for them;
-# - installs the installer silently into another fresh prefix, starts the installed program,
-#   uninstalls it silently and checks that nothing it made is left: no file, no shortcut, no
-#   registry key.
+#   starts the program at 96 and at 192 dots per inch, runs the default entries and checks that
+#   its plot is, pixel for pixel, what the Linux program draws for them at the same scale;
+# - installs the installer silently into another fresh prefix, checks the program, its shortcut
+#   and its entry in the installed programs list, starts the installed program, uninstalls it
+#   silently and checks that nothing it made is left: no file, no shortcut, no registry key.
 # Installs what it needs first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,8 +52,7 @@ windows_path() {
 }
 
 # A fresh wine prefix in folder $1, its server kept running (wineserver -p) so that it is not
-# started by, and does not hold the output of, whatever runs first. wineboot waits for nothing
-# that needs a display.
+# started by, and does not hold the output of, whatever runs first (CTest would wait for it).
 new_prefix() {
   rm -rf "$1"
   WINEPREFIX=$1 "$wine" wineboot --init >/dev/null 2>&1
@@ -173,7 +173,8 @@ wine_window_shown() {
 # shortcut of this machine. The Russian number format reads the default entries as the user means
 # them; wine takes it from the C library's locale, made here for the purpose.
 start_windows_program() {
-  LOCPATH=$work/locales LC_ALL=ru_RU.UTF-8 "$wine" start /wait /unix "$1" >"$work/program.log" 2>&1 &
+  LOCPATH=$work/locales LC_ALL=ru_RU.UTF-8 "$wine" start /wait /unix "$1" \
+    >"$work/program.log" 2>&1 &
   app_pid=$!
   wait_until 60 wine_window_shown || fail "no window of $1 appeared: $(cat "$work/program.log")"
   name_property=$(xprop -id "$window" _NET_WM_NAME)
@@ -232,7 +233,8 @@ prefix_contents() {
   sed -n 's/^\[\(.*\)\] [0-9]*$/\1/p' "$WINEPREFIX"/system.reg "$WINEPREFIX"/user.reg | sort
 }
 
-uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\MandelbrotModel'
+uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+uninstall_key+='\MandelbrotModel'
 shortcut="ProgramData/Microsoft/Windows/Start Menu/Programs/$caption.lnk"
 installed=Program\ Files/Mandelbrot\ Model
 
@@ -252,7 +254,8 @@ check_installer() {
   end_prefix "$WINEPREFIX"
   prefix_contents >"$work/before.txt"
 
-  "$wine" "$1" /S >"$work/installer.log" 2>&1 || fail "the installer failed: $(cat "$work/installer.log")"
+  "$wine" "$1" /S >"$work/installer.log" 2>&1 ||
+    fail "the installer failed: $(cat "$work/installer.log")"
   "$wineserver" -w
   [[ -f "$WINEPREFIX/drive_c/$installed/mandelbrot-model.exe" ]] ||
     fail "the program is not in Program Files"
@@ -267,7 +270,8 @@ check_installer() {
     Publisher:'"The Mandelbrot Model developers"' \
     DisplayIcon:'"C:\\Program Files\\Mandelbrot Model\\mandelbrot-model.exe,0"'; do
     [[ "$(entry_value "$work/entry.txt" "${value%%:*}")" == "${value#*:}" ]] ||
-      fail "${value%%:*} in the installed programs list: $(entry_value "$work/entry.txt" "${value%%:*}")"
+      fail "${value%%:*} in the installed programs list:" \
+        "$(entry_value "$work/entry.txt" "${value%%:*}")"
   done
   # The size in KiB, in hexadecimal.
   size=$(entry_value "$work/entry.txt" EstimatedSize)
@@ -277,7 +281,8 @@ check_installer() {
     "$((16#${size#dword:})) KiB"
 
   # The shortcut names the installed program; the program starts there.
-  grep -qaF 'C:\Program Files\Mandelbrot Model\mandelbrot-model.exe' "$WINEPREFIX/drive_c/$shortcut" ||
+  grep -qaF 'C:\Program Files\Mandelbrot Model\mandelbrot-model.exe' \
+    "$WINEPREFIX/drive_c/$shortcut" ||
     fail "the shortcut does not name the installed program"
   start_windows_program "$WINEPREFIX/drive_c/$installed/mandelbrot-model.exe"
   close_windows_program
@@ -315,7 +320,8 @@ new_prefix "$WINEPREFIX"
 # Qt's DLLs, the compiler's runtime and GoogleTest's, found by the test programs through WINEPATH.
 runtime_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 pthread_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
-WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$runtime_dir");$(windows_path "$pthread_dir")"
+WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$runtime_dir")"
+WINEPATH+=";$(windows_path "$pthread_dir")"
 export WINEPATH
 # The tests' lists are read from the test programs as the tests start, which on a busy machine may
 # take wine longer than the 5 s GoogleTest's discovery waits: it is tried again, and a list once
@@ -336,7 +342,8 @@ step "The window test on the windows platform, without this machine's fonts"
 export WINEPREFIX=$build/wine-window-test FONTCONFIG_FILE=$work/no-fonts.conf
 echo '<fontconfig></fontconfig>' >"$FONTCONFIG_FILE"
 new_prefix "$WINEPREFIX"
-QTEST_FUNCTION_TIMEOUT=3600000 "$wine" "$build/frmMandelbrotTest.exe" -o "$(windows_path "$work/window-test.txt"),txt" ||
+QTEST_FUNCTION_TIMEOUT=3600000 "$wine" "$build/frmMandelbrotTest.exe" \
+  -o "$(windows_path "$work/window-test.txt"),txt" ||
   { cat "$work/window-test.txt"; fail "the window test failed on the windows platform"; }
 grep -E '^(Totals|FAIL)' "$work/window-test.txt"
 end_prefix "$WINEPREFIX"
