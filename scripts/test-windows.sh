@@ -329,9 +329,11 @@ export WINEPATH
 for attempt in 1 2 3; do
   ctest --test-dir "$build" -N >/dev/null 2>&1 && break
 done
-# A window test's function may take longer under wine than Qt Test's five minutes.
-QTEST_FUNCTION_TIMEOUT=3600000 ctest --test-dir "$build" -j "$jobs" --output-on-failure \
-  --timeout 3600
+# A window test's function may take longer under wine than Qt Test's five minutes. Wine now and
+# then fails to start one of many programs started at once (the test fails in a hundredth of a
+# second, with no output): a failed test runs once more, and fails only if it fails again.
+QTEST_FUNCTION_TIMEOUT=3600000 ctest --test-dir "$build" -j "$((jobs < 8 ? jobs : 8))" \
+  --output-on-failure --timeout 3600 --repeat until-pass:2
 end_prefix "$WINEPREFIX"
 
 # The window tests above run on Qt's offscreen platform, with Qt's own font engine and style.
