@@ -109,13 +109,21 @@ template <bool Fractional, calc::FloorBy floorBy>
   IterateBare<true, calc::FloorBy::Instruction>(n, orbit);
 }
 
+template <bool Fractional>
+[[gnu::noinline]] CALC_VEX_TARGET void IterateBareVex(double n, calc::Orbit orbit) {
+  IterateBare<Fractional, calc::FloorBy::Instruction>(n, orbit);
+}
+
 void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
   const calc::Orbit start{std::stod(orbit.x1), std::stod(orbit.x2), std::stod(orbit.q1),
                           std::stod(orbit.q2)};
-  // The fractional parts found as the run finds them.
+  // The instructions and the fractional parts as the run takes them.
+  const bool vex = calc::HasVexEncoding();
   const bool rounding = calc::HasRoundingInstruction();
   for (auto _ : state) {
-    if (!view.fractional) {
+    if (vex) {
+      view.fractional ? IterateBareVex<true>(n, start) : IterateBareVex<false>(n, start);
+    } else if (!view.fractional) {
       IterateBare<false, calc::FloorBy::Arithmetic>(n, start);
     } else if (rounding) {
       IterateBareRounding(n, start);

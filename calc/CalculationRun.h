@@ -188,11 +188,21 @@ template <bool Fractional, bool Watch>
                                                             watch, taken);
 }
 
+template <bool Fractional, bool Watch>
+[[gnu::noinline]] CALC_VEX_TARGET std::int64_t FillBlockVex(Orbit& orbit, PlottedPoint* points,
+                                                          std::int64_t count,
+                                                          double firstIteration,
+                                                          CycleWatch& watch, PlottedRange& taken) {
+  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, firstIteration,
+                                                            watch, taken);
+}
+
 using Fill = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, double, CycleWatch&,
                               PlottedRange&);
 
 template <bool Fractional, bool Watch>
 Fill ChooseFill() {
+  if (HasVexEncoding()) return &FillBlockVex<Fractional, Watch>;
   return Fractional && HasRoundingInstruction() ? &FillBlockRounding<Fractional, Watch>
                                                 : &FillBlock<Fractional, Watch>;
 }

@@ -19,8 +19,20 @@
 // and only ever run where HasRoundingInstruction(). The rest of the program is built for
 // processors without it.
 #define CALC_ROUNDING_TARGET [[gnu::target("sse4.1")]]
+// A function whose loop is compiled in the processor's newer encoding of the same SSE
+// instructions (VEX, which comes with AVX), only ever run where HasVexEncoding(); it has the
+// rounding instruction of SSE4.1 as well. The arithmetic is the same, operation for operation,
+// and rounds the same; what differs is that an instruction of that encoding writes the whole
+// vector register, upper half included, rather than the low part alone. Once code elsewhere in
+// the process, such as the toolkit's routine that fills an image, has used the upper halves, a
+// 32-bit process on some processors has every instruction of the older encoding wait for the
+// previous contents of its destination register, which chains the iterations together: a run
+// takes twice its time. Clearing the upper halves (ZeroUpperHalves) does not end that there; this
+// encoding is not subject to it at all.
+#define CALC_VEX_TARGET [[gnu::target("avx")]]
 #else
 #define CALC_ROUNDING_TARGET
+#define CALC_VEX_TARGET
 #endif
 
 namespace calc {
@@ -60,6 +72,10 @@ template <FloorBy floorBy>
 
 inline bool HasRoundingInstruction() {
   return __builtin_cpu_supports("sse4.1");
+}
+
+inline bool HasVexEncoding() {
+  return __builtin_cpu_supports("avx");
 }
 
 template <FloorBy floorBy>
@@ -161,6 +177,10 @@ inline bool HasRoundingInstruction() {
   return false;
 }
 
+inline bool HasVexEncoding() {
+  return false;
+}
+
 template <FloorBy>
 [[gnu::always_inline]] inline double FractionalPart(double x) {
   return x - std::floor(x);
@@ -211,5 +231,6 @@ template <class T>
 
 using processor::CleanVectorState;
 using processor::HasRoundingInstruction;
+using processor::HasVexEncoding;
 
 }  // namespace calc

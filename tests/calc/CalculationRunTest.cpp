@@ -539,6 +539,11 @@ TEST(PlottedValues, FractionalPartIsXMinusItsFloor) {
   }
 }
 
+template <bool Fractional>
+CALC_VEX_TARGET void AdvanceVex(calc::Orbit& orbit, PlottedPoint& plotted) {
+  calc::Advance<Fractional, calc::FloorBy::Instruction>(orbit, plotted);
+}
+
 TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
   // The run takes both components at once where it can; every point must plot as its
   // components do one by one: viewed, then in single precision, or NaN beyond it.
@@ -573,6 +578,7 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
     bool fractional;
     Step step;
     bool needsRoundingInstruction = false;
+    bool needsVexEncoding = false;
   };
   const View views[] = {
       {"plain C++ step", false, calc::AdvancePlain<false>},
@@ -580,10 +586,14 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
       {"accelerated", false, calc::Advance<false>},
       {"accelerated, fractional", true, calc::Advance<true, calc::FloorBy::Arithmetic>},
       {"accelerated, fractional by the rounding instruction", true,
-       calc::Advance<true, calc::FloorBy::Instruction>, true}};
+       calc::Advance<true, calc::FloorBy::Instruction>, true},
+      {"accelerated, VEX encoding", false, AdvanceVex<false>, false, true},
+      {"accelerated, VEX encoding, fractional", true, AdvanceVex<true>, false, true}};
   for (const Case& c : cases) {
-    for (const auto& [viewName, fractional, step, needsRoundingInstruction] : views) {
+    for (const auto& [viewName, fractional, step, needsRoundingInstruction, needsVexEncoding] :
+         views) {
       if (needsRoundingInstruction && !calc::HasRoundingInstruction()) continue;
+      if (needsVexEncoding && !calc::HasVexEncoding()) continue;
       SCOPED_TRACE(std::string(c.name) + ", " + viewName);
       calc::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
       double x1 = c.x1, x2 = c.x2, next1 = 0, next2 = 0;
