@@ -163,7 +163,7 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
     }
   }
   if constexpr (!processor::kRangeInLoop) {
-    for (std::int64_t i = 0; i < k; ++i) range.Add(points[i]);
+    range.AddAll(points, k);
   }
   w.sinceSave = k - savedAt;
   orbit = o;

@@ -8,6 +8,7 @@
 // build has against the plain one.
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "calc/PlottedPoint.h"
@@ -125,6 +126,19 @@ class PointRange {
     low_ = _mm_min_ps(point, low_);
     high_ = _mm_max_ps(point, high_);
   }
+  // The points of `count` of them at `points`, two at a time, in the four lanes.
+  void AddAll(const PlottedPoint* points, std::int64_t count) {
+    __m128 low = _mm_movelh_ps(low_, low_);
+    __m128 high = _mm_movelh_ps(high_, high_);
+    for (const PlottedPoint *p = points, *const end = points + (count & ~1); p != end; p += 2) {
+      const __m128 two = _mm_loadu_ps(&p->first);
+      low = _mm_min_ps(two, low);
+      high = _mm_max_ps(two, high);
+    }
+    low_ = _mm_min_ps(_mm_movehl_ps(low, low), low);
+    high_ = _mm_max_ps(_mm_movehl_ps(high, high), high);
+    if (count % 2 != 0) Add(points[count - 1]);
+  }
   PlottedRange Range() const {
     return {{_mm_cvtss_f32(low_), _mm_cvtss_f32(_mm_shuffle_ps(low_, low_, 1))},
             {_mm_cvtss_f32(high_), _mm_cvtss_f32(_mm_shuffle_ps(high_, high_, 1))}};
@@ -200,6 +214,9 @@ inline constexpr bool kRangeInLoop = true;
 class PointRange {
  public:
   [[gnu::always_inline]] void Add(const PlottedPoint& p) { range_.Add(p); }
+  void AddAll(const PlottedPoint* points, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) range_.Add(points[i]);
+  }
   PlottedRange Range() const { return range_; }
 
  private:
