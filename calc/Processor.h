@@ -169,7 +169,8 @@ class PointRange {
 // may leave their upper halves in use. While they are, some processors make every instruction of
 // the narrower form the arithmetic here is built with wait for the previous contents of its
 // destination register, which chains the iterations together and doubles the time of a run.
-// Called before every stretch of iterations, as cheap as an instruction.
+// Called before every stretch of iterations, as cheap as an instruction. Where the processor
+// has the VEX encoding, the loop is built in it (CALC_VEX_TARGET) and needs no such care.
 [[gnu::target("avx")]] inline void ZeroUpperHalves() {
   _mm256_zeroupper();
 }
