@@ -1,5 +1,6 @@
 #include "ui/DisplayCheck.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMessageLogContext>
 #include <QMutex>
@@ -8,14 +9,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace ui {
 
 namespace {
 
+// A text of a message's context, kept as the message was logged: null where it was null, which
+// Qt's format tells from an empty text.
+class HeldText {
+ public:
+  explicit HeldText(const char* text) : text_(text) {}
+  const char* Get() const { return text_.isNull() ? nullptr : text_.constData(); }
+
+ private:
+  QByteArray text_;
+};
+
 struct HeldMessage {
   QtMsgType type;
-  std::string category;
+  int line;
+  HeldText file;
+  HeldText function;
+  HeldText category;
   QString text;
 };
 
@@ -35,7 +51,8 @@ std::string Shown(const char* name) {
 }
 
 void PassOn(const HeldMessage& message) {
-  const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+  const QMessageLogContext context(message.file.Get(), message.line, message.function.Get(),
+                                   message.category.Get());
   passOn(message.type, context, message.text);
 }
 
@@ -46,7 +63,12 @@ void PassHeldOn() {
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   QMutexLocker lock(&mutex);
-  HeldMessage message{type, context.category ? context.category : "", text};
+  HeldMessage message{type,
+                      context.line,
+                      HeldText(context.file),
+                      HeldText(context.function),
+                      HeldText(context.category),
+                      text};
   if (type != QtFatalMsg) {
     held.append(std::move(message));
     return;

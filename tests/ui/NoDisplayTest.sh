@@ -112,8 +112,10 @@ case $(ps -o stat= -p "$pid" 2>/dev/null) in
 esac
 kill "$pid"
 wait "$pid" 2>/dev/null
-said_of_wayland=wl_display
-[ -n "$has_wayland" ] || said_of_wayland='platform plugin "wayland"'
+# Qt's own line, whole: a category where Qt gives one, none where it gives none.
+said_of_wayland='^Failed to create wl_display'
+[ -n "$has_wayland" ] ||
+  said_of_wayland='^qt\.qpa\.plugin: Could not [a-z]* the Qt platform plugin "wayland"'
 grep -q "$said_of_wayland" "$runtime/output" ||
-  fail "what Qt said of Wayland did not reach the output: $(cat "$runtime/output")"
+  fail "what Qt said of Wayland did not reach the output as Qt wrote it: $(cat "$runtime/output")"
 echo "PASS"
