@@ -36,7 +36,9 @@ struct HeldMessage {
 };
 
 QMutex mutex;
-QtMessageHandler passOn = nullptr;
+// Qt's handler before this one; it stays set, for a thread that logs while Release runs.
+QtMessageHandler previous = nullptr;
+bool holding = false;
 QList<HeldMessage> held;
 
 // What Qt's X11 and Wayland platforms say when their display cannot be reached.
@@ -53,7 +55,7 @@ std::string Shown(const char* name) {
 void PassOn(const HeldMessage& message) {
   const QMessageLogContext context(message.file.Get(), message.line, message.function.Get(),
                                    message.category.Get());
-  passOn(message.type, context, message.text);
+  previous(message.type, context, message.text);
 }
 
 void PassHeldOn() {
@@ -63,6 +65,12 @@ void PassHeldOn() {
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   QMutexLocker lock(&mutex);
+  // Qt may still call this in a thread that logs while Release puts the previous handler back.
+  if (!holding) {
+    lock.unlock();
+    previous(type, context, text);
+    return;
+  }
   HeldMessage message{type,
                       context.line,
                       HeldText(context.file),
@@ -99,15 +107,17 @@ DisplayCheck::DisplayCheck() {
   if (qEnvironmentVariableIsSet("QT_FATAL_WARNINGS") ||
       qEnvironmentVariableIsSet("QT_FATAL_CRITICALS"))
     return;
-  passOn = qInstallMessageHandler(Hold);
+  QMutexLocker lock(&mutex);
+  previous = qInstallMessageHandler(Hold);
+  holding = true;
 }
 
 void DisplayCheck::Release() {
   QMutexLocker lock(&mutex);
-  if (!passOn) return;
-  qInstallMessageHandler(passOn);
+  if (!holding) return;
+  qInstallMessageHandler(previous);
   PassHeldOn();
-  passOn = nullptr;
+  holding = false;
 }
 
 }  // namespace ui

@@ -3,9 +3,11 @@
 #include <QMessageLogContext>
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/DisplayCheck.h"
@@ -92,6 +94,33 @@ TEST_F(DisplayCheckTest, heldMessagesPassOnAsLogged) {
     EXPECT_EQ(r.function, Text(c.function));
     EXPECT_EQ(r.category, Text(c.category));
   }
+}
+
+// Threads that log on while the check is released: each message reaches the handler before the
+// check once, whether it came in before, during or after the release.
+TEST_F(DisplayCheckTest, messagesLoggedDuringReleaseAllPassOn) {
+  constexpr int kThreads = 4;
+  constexpr int kMessages = 20000;
+  std::atomic<int> logged = 0;
+  std::vector<std::thread> threads;
+  {
+    ui::DisplayCheck check;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&logged] {
+        const QMessageLogContext context;
+        const QString text = QStringLiteral("from another thread");
+        for (int i = 0; i < kMessages; ++i) {
+          qt_message_output(QtWarningMsg, context, text);
+          ++logged;
+        }
+      });
+    }
+    // Released with many messages held and the threads still logging.
+    while (logged < kThreads * kMessages / 4) std::this_thread::yield();
+    check.Release();
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(ReceivedCount(), std::size_t{kThreads} * kMessages);
 }
 
 }  // namespace
