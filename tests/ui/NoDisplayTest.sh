@@ -103,19 +103,26 @@ esac
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" "$program" \
   -platform 'wayland;offscreen' >"$runtime/output" 2>&1 &
 pid=$!
-sleep 1
-case $(ps -o stat= -p "$pid" 2>/dev/null) in
-  '' | Z*)
-    wait "$pid"
-    fail "the program did not start on the offscreen platform (status $?): $(cat "$runtime/output")"
-    ;;
-esac
-kill "$pid"
-wait "$pid" 2>/dev/null
 # Qt's own line, whole: a category where Qt gives one, none where it gives none.
 said_of_wayland='^Failed to create wl_display'
 [ -n "$has_wayland" ] ||
   said_of_wayland='^qt\.qpa\.plugin: Could not [a-z]* the Qt platform plugin "wayland"'
+running() {
+  case $(ps -o stat= -p "$pid" 2>/dev/null) in
+    '' | Z*) return 1 ;;
+  esac
+}
+tries=100
+until grep -q "$said_of_wayland" "$runtime/output" || [ "$tries" -eq 0 ] || ! running; do
+  tries=$((tries - 1))
+  sleep 0.1
+done
+if ! running; then
+  wait "$pid"
+  fail "the program did not start on the offscreen platform (status $?): $(cat "$runtime/output")"
+fi
+kill "$pid"
+wait "$pid" 2>/dev/null
 grep -q "$said_of_wayland" "$runtime/output" ||
   fail "what Qt said of Wayland did not reach the output as Qt wrote it: $(cat "$runtime/output")"
 echo "PASS"
