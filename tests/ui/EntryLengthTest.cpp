@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "WindowFixture.h"
 #include "ui/EntryLengthLimit.h"
@@ -263,7 +264,7 @@ void EntryLengthTest::undoHistoryStaysBounded_data() {
 
 // Qt keeps an undo record for every character pasted, cleared or replaced, even by itself;
 // after enough of them the history starts afresh, so that editing again and again cannot fill
-// the memory.
+// the memory. Events are processed after each edit, as the program's event loop does.
 void EntryLengthTest::undoHistoryStaysBounded() {
   QFETCH(Edit, edit);
 
@@ -273,7 +274,12 @@ void EntryLengthTest::undoHistoryStaysBounded() {
   QString other = text;
   other[kLimit / 2] = QLatin1Char('1');
   if (edit != Edit::PasteAndClear) field->setText(text);
+  // Each cycle here inserts a whole text of the limit's length and removes as much, a record for
+  // every unit in Qt's history: the history may hold no more cycles than this.
+  constexpr int kCyclesHeld = ui::EntryLengthLimit::kHistoryLength / (2 * kLimit);
   constexpr int kCycles = 900;
+  int held = 0;
+  int mostHeld = 0;
   for (int i = 0; i < kCycles; ++i) {
     switch (edit) {
       case Edit::PasteAndClear:
@@ -296,18 +302,16 @@ void EntryLengthTest::undoHistoryStaysBounded() {
         break;
       }
     }
+    QCoreApplication::processEvents();
+    // The history is empty just after it starts afresh.
+    held = field->isUndoAvailable() ? held + 1 : 0;
+    mostHeld = std::max(mostHeld, held);
   }
-  QCoreApplication::processEvents();
   QCOMPARE(field->text(), edit == Edit::PasteAndClear ? QString() : text);
-
-  // Every step here inserts or removes a whole text of the limit's length.
-  int steps = 0;
-  while (field->isUndoAvailable() && steps <= kCycles) {
-    field->undo();
-    ++steps;
-  }
-  QVERIFY2(steps * kLimit <= ui::EntryLengthLimit::kHistoryLength + 2 * kLimit,
-           qPrintable(QString::number(steps)));
+  QVERIFY2(mostHeld <= kCyclesHeld,
+           qPrintable(QStringLiteral("%1 cycles held, not more than %2 may be")
+                          .arg(mostHeld)
+                          .arg(kCyclesHeld)));
 }
 
 // Undoing moves through what Qt keeps without adding to it: every edit the history holds can be
