@@ -43,11 +43,12 @@ QValidator::State EntryLengthLimit::validate(QString& text, int&) const {
   return Characters(text) <= kMaxLength ? Acceptable : Invalid;
 }
 
-// An input method may replace text beside the cursor with what it commits, selected or not.
+// An input method may replace text beside the cursor with what it commits: Qt removes the
+// selection first, then the range the input method replaces.
 bool EntryLengthLimit::eventFilter(QObject*, QEvent* event) {
   if (event->type() == QEvent::InputMethod) {
-    replaced_ = std::max<qsizetype>(replaced_,
-                                    static_cast<QInputMethodEvent*>(event)->replacementLength());
+    replaced_ = field_->selectionLength() +
+                static_cast<QInputMethodEvent*>(event)->replacementLength();
   }
   return false;
 }

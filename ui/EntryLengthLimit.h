@@ -48,7 +48,7 @@ class EntryLengthLimit : public QValidator {
 
   QLineEdit* field_;
   QString text_;
-  // The units the next edit may replace whole: the selection, or what an input method replaces.
+  // The units the next edit may replace whole: the selection, and what an input method replaces.
   qsizetype replaced_ = 0;
   qsizetype edited_ = 0;
 };

@@ -30,7 +30,13 @@ constexpr int kLimit = ui::EntryLengthLimit::kMaxLength;
 enum class Way { CtrlV, ShiftInsert, ContextMenu, InputMethod };
 
 // An edit made again and again.
-enum class Edit { PasteAndClear, SamePasteOverAll, NearlySamePasteOverAll, InputMethodPutsBack };
+enum class Edit {
+  PasteAndClear,
+  SamePasteOverAll,
+  NearlySamePasteOverAll,
+  InputMethodPutsBack,
+  InputMethodPutsBackOverASelection
+};
 
 // The exact decimal form of the double nearest 0.6, padded with zeros to `length` characters:
 // it reads as 0.6 exactly.
@@ -260,6 +266,8 @@ void EntryLengthTest::undoHistoryStaysBounded_data() {
   QTest::newRow("a text one character apart pasted over all of it")
       << Edit::NearlySamePasteOverAll;
   QTest::newRow("an input method putting back the same text") << Edit::InputMethodPutsBack;
+  QTest::newRow("an input method replacing a selection and the text after it with the same text")
+      << Edit::InputMethodPutsBackOverASelection;
 }
 
 // Qt keeps an undo record for every character pasted, cleared or replaced, even by itself;
@@ -298,6 +306,14 @@ void EntryLengthTest::undoHistoryStaysBounded() {
       case Edit::InputMethodPutsBack: {
         QInputMethodEvent event;
         event.setCommitString(text, -field->cursorPosition(), kLimit);
+        QApplication::sendEvent(field, &event);
+        break;
+      }
+      case Edit::InputMethodPutsBackOverASelection: {
+        // Qt removes the selection, the first half, then the half that follows the cursor.
+        field->setSelection(0, kLimit / 2);
+        QInputMethodEvent event;
+        event.setCommitString(text, 0, kLimit / 2);
         QApplication::sendEvent(field, &event);
         break;
       }
