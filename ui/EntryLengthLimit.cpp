@@ -6,24 +6,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
+#include "ui/Characters.h"
 #include "ui/WindowMessage.h"
 
 namespace ui {
-
-namespace {
-
-// The characters of `text` as a person counts them: its grapheme clusters.
-qsizetype Characters(const QString& text) {
-  QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (boundaries.toNextBoundary() != -1) ++count;
-  return count;
-}
-
-}  // namespace
 
 EntryLengthLimit::EntryLengthLimit(QLineEdit* field)
     : QValidator(field), field_(field), text_(field->text()) {
@@ -40,7 +28,7 @@ QValidator::State EntryLengthLimit::validate(QString& text, int&) const {
   // Every character takes at least one unit.
   if (text.size() <= kMaxLength) return Acceptable;
   if (text.size() >= field_->maxLength()) return Invalid;
-  return Characters(text) <= kMaxLength ? Acceptable : Invalid;
+  return FirstCharacters(text, kMaxLength).size() == text.size() ? Acceptable : Invalid;
 }
 
 // An input method may replace text beside the cursor with what it commits: Qt removes the

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <variant>
 
+#include "ui/Characters.h"
 #include "ui/EntryLengthLimit.h"
 #include "ui/PlotArea.h"
 #include "ui/RunProgress.h"
@@ -67,13 +68,12 @@ void AddCarriedFont() {
 Q_COREAPP_STARTUP_FUNCTION(AddCarriedFont)
 #endif
 
-// An entry's text as quoted in a message: long texts are cut, so the message stays readable.
+// An entry's text as quoted in a message: long texts are cut between two characters, so the
+// message stays readable.
 QString Quoted(const QString& text) {
-  constexpr qsizetype kShownLength = 40;
-  if (text.size() <= kShownLength) return text;
-  qsizetype shown = kShownLength;
-  if (text.at(shown - 1).isHighSurrogate()) --shown;
-  return text.first(shown) + QChar(0x2026);
+  const QStringView shown = ui::FirstCharacters(text, 40);
+  if (shown.size() == text.size()) return text;
+  return shown.toString() + QChar(0x2026);
 }
 
 // The window icon in every size it is drawn in, so that it stays sharp at any scale. Read as PNG

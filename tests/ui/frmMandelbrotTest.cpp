@@ -532,12 +532,21 @@ void frmMandelbrotTest::preparationFailureIsReported_data() {
       << QByteArray("txtQ1") << nines
       << unreadable.arg(QString(40, QLatin1Char('9')) + QChar(0x2026),
                         QStringLiteral("Параметр, действительная часть"));
-  const QString split =
-      QStringLiteral("1e999") + QString(34, QLatin1Char('x')) + QStringLiteral("😀 и далее");
-  QTest::newRow("cut before a character that would be split")
-      << QByteArray("txtQ2") << split
-      << unreadable.arg(QStringLiteral("1e999") + QString(34, QLatin1Char('x')) + QChar(0x2026),
+  // Characters as a person counts them: the 40th of each text here takes more than one unit.
+  const QString first39 = QStringLiteral("1e999") + QString(34, QLatin1Char('x'));
+  QTest::newRow("an emoji as the 40th character is shown whole")
+      << QByteArray("txtQ2") << first39 + QStringLiteral("😀 и далее")
+      << unreadable.arg(first39 + QStringLiteral("😀") + QChar(0x2026),
                         QStringLiteral("Параметр, мнимая часть"));
+  QTest::newRow("a letter with its accent as the 40th character is shown whole")
+      << QByteArray("txtQ2") << first39 + QStringLiteral("e\u0301 и далее")
+      << unreadable.arg(first39 + QStringLiteral("e\u0301") + QChar(0x2026),
+                        QStringLiteral("Параметр, мнимая часть"));
+  QString flags = QStringLiteral("1e999");
+  for (int i = 0; i < 35; ++i) flags += QStringLiteral("🇷🇺");
+  QTest::newRow("forty characters of many more units are not cut")
+      << QByteArray("txtQ2") << flags
+      << unreadable.arg(flags, QStringLiteral("Параметр, мнимая часть"));
   QTest::newRow("zero count") << QByteArray("txtN") << QStringLiteral("0") << zero;
   QTest::newRow("empty count reads as zero") << QByteArray("txtN") << QString() << zero;
   QTest::newRow("count that is zero in single precision")
