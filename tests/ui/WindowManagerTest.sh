@@ -20,7 +20,8 @@ if [ ! -x "$send_state" ]; then
 fi
 
 wm_pid=
-trap 'end_child "$wm_pid"; cleanup' EXIT
+spy_pid=
+trap 'end_child "$spy_pid"; end_child "$wm_pid"; cleanup' EXIT
 
 wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
@@ -79,10 +80,35 @@ click_in_window() {
   xdotool mousemove --window "$window" "$middle_x" "$middle_y" click 1
 }
 
-dialog_has_focus() {
-  focused=$(xdotool getwindowfocus 2>/dev/null)
-  [ -n "$focused" ] && [ "$focused" != "$window" ] &&
-    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -q "^$focused\$"
+is_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# usage: has_focus WINDOW   (the keys go to it)
+has_focus() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+spy_listening() {
+  xprop -root -f TEST_SPY_MARK 8s -set TEST_SPY_MARK listening &&
+    grep -q '^TEST_SPY_MARK.*"listening"' "$work/active.log"
+}
+
+# usage: handed_back DIALOG
+# Succeeds once openbox, after the spy below was listening, has announced the active window and
+# DIALOG was the last it announced: openbox answered the click, giving the focus to the window
+# (or to none while it passes the focus on, or straight to DIALOG, the window's transient), and
+# the focus went back. Until openbox has answered, a key may still reach the window.
+handed_back() {
+  listening=
+  last=
+  while read -r line; do
+    case $line in
+      TEST_SPY_MARK*'"listening"') listening=yes ;;
+      _NET_ACTIVE_WINDOW*) [ -z "$listening" ] || last=$(printf '%d' "${line##* }") ;;
+    esac
+  done <"$work/active.log"
+  [ "$last" = "$1" ]
 }
 
 # usage: type_into CONTROL TEXT   (over the control's text)
@@ -103,8 +129,23 @@ key_answers_dialog_after_click() {
   type_into txtN "$1"
   xdotool key Return
   wait_until 5 shows_windows 2 || fail "no $3 appeared"
+  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
+    head -n 1)
+  wait_until 5 is_active "$dialog" || fail "the $3 did not become the active window"
+  # Every change of the active window from here on, the one active now first. xprop prints that
+  # before the server has its request for changes: a mark set on the root window, once reported,
+  # shows that no change is missed. xprop follows only a property whose name the server knows.
+  xprop -root -f TEST_SPY_MARK 8s -set TEST_SPY_MARK set || fail "cannot set a root property"
+  xprop -root -spy _NET_ACTIVE_WINDOW TEST_SPY_MARK >"$work/active.log" 2>&1 &
+  spy_pid=$!
+  wait_until 5 spy_listening || fail "xprop does not report changes: $(cat "$work/active.log")"
   click_in_window pctGraph
-  wait_until 2 dialog_has_focus || fail "the $3 did not take the focus back after a click on the window"
+  wait_until 5 handed_back "$dialog" ||
+    fail "the $3 did not take the focus back after a click on the window: active in turn: \
+$(cat "$work/active.log")"
+  end_child "$spy_pid"
+  spy_pid=
+  wait_until 2 has_focus "$dialog" || fail "the $3 is active but has not the keys"
   xdotool key "$2"
   wait_until 5 shows_windows 1 ||
     fail "$2 after a click on the window left the $3 open"
