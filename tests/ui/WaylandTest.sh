@@ -64,8 +64,14 @@ stop_weston() {
 
 # Sets `geometry` to the width, height, left and top of what differs from weston's background
 # (the colour at its top left corner, where no window of the program lies): the program's windows.
-# The pointer waits in the bottom right corner, where it covers a few pixels that are painted over;
-# it comes in from outside weston's window, since weston follows it only once it has entered.
+# The pointer waits in the bottom right corner, and the square there that any cursor image with its
+# hot spot in the corner can cover is painted over: weston sometimes shows the arrow there, whose
+# tip lies up to ten pixels up and left of the pointer, and sometimes no cursor at all. A window
+# is larger than that square, so its other edges still bound it. The pointer comes in from outside
+# weston's window, since weston follows it only once it has entered.
+cursor_size=32
+corner_left=$((screen_width - cursor_size))
+corner_top=$((screen_height - cursor_size))
 screen_content() {
   xdotool mousemove $((screen_width + 10)) $((screen_height + 10)) \
     mousemove $((screen_width - 2)) $((screen_height - 2)) \
@@ -73,7 +79,7 @@ screen_content() {
   import -window root "$work/screen.png" 2>/dev/null || return 1
   geometry=$(convert "$work/screen.png" -crop ${screen_width}x${screen_height}+0+0 +repage \
     -fill "$(convert "$work/screen.png" -format '%[pixel:p{0,0}]' info:)" \
-    -draw "rectangle $((screen_width - 4)),$((screen_height - 4)) $screen_width,$screen_height" \
+    -draw "rectangle $corner_left,$corner_top $screen_width,$screen_height" \
     -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d +)
 }
 
