@@ -26,6 +26,7 @@
 #include <array>
 #include <string>
 
+#include "bench/Cases.h"
 #include "calc/CalculationRun.h"
 #include "calc/Colour.h"
 #include "calc/Orbit.h"
@@ -38,14 +39,8 @@ namespace {
 const QSize kInnerSize(277, 173);
 const QColor kBackground(239, 239, 239);
 
-struct Orbit {
-  const char* name;
-  const char* x1;
-  const char* x2;
-  const char* q1;
-  const char* q2;
-  bool repeatsSoon;  // within a few thousand iterations
-};
+using bench::CountIterations;
+using bench::Orbit;
 
 const Orbit kOrbits[] = {
     {"c=-1.9", "0", "0", "-1.9", "0", false},
@@ -88,11 +83,6 @@ BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
   return {{QString::number(n, 'f', 0), QString::fromLatin1(orbit.x1), QString::fromLatin1(orbit.x2),
            QString::fromLatin1(orbit.q1), QString::fromLatin1(orbit.q2)},
           view.fractional};
-}
-
-void CountIterations(benchmark::State& state, double n) {
-  state.counters["per_iter"] = benchmark::Counter(
-      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <bool Fractional, calc::FloorBy floorBy>

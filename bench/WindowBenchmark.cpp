@@ -19,29 +19,20 @@
 #include <memory>
 #include <string>
 
+#include "bench/Cases.h"
 #include "calc/Orbit.h"
 #include "ui/frmMandelbrot.h"
 
 namespace {
 
-struct Orbit {
-  const char* name;
-  const char* x1;
-  const char* x2;
-  const char* q1;
-  const char* q2;
-};
+using bench::CountIterations;
+using bench::Orbit;
 
 const Orbit kOrbits[] = {
     {"defaults", "0,6", "0,6", "0,7", "0,3"},
     {"c=0.3+0.5i", "0", "0", "0,3", "0,5"},
     {"c=-1.9", "0", "0", "-1,9", "0"},
 };
-
-void CountIterations(benchmark::State& state, double n) {
-  state.counters["per_iter"] = benchmark::Counter(
-      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 void WindowRun(benchmark::State& state, Orbit orbit, double n) {
   frmMandelbrot window;
