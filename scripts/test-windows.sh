@@ -308,7 +308,7 @@ $(cat "$work/left.txt")"
 # does not end the script, and end it themselves on a failure of their own.
 program=
 xvfb_screen=1280x1024x24
-. tests/ui/XvfbSession.sh
+. scripts/lib/XvfbSession.sh
 trap 'set +e; for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
 start_xvfb "" || exit 1
 mkdir -p "$work/locales"

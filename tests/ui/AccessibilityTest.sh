@@ -20,7 +20,8 @@ if [ -z "$ACCESSIBILITY_TEST_BUS" ]; then
   ACCESSIBILITY_TEST_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 
-. "$here/XvfbSession.sh"
+# shellcheck source=scripts/lib/XvfbSession.sh
+. "$here/../../scripts/lib/XvfbSession.sh"
 require_tools Xvfb xdotool xprop
 
 start_xvfb

@@ -5,7 +5,8 @@
 # usage: InstalledProgramTest.sh PROGRAM
 
 program=$1
-. "$(dirname "$0")/XvfbSession.sh"
+# shellcheck source=scripts/lib/XvfbSession.sh
+. "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
 require_tools Xvfb xdotool xprop
 start_xvfb

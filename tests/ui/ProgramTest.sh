@@ -10,7 +10,8 @@
 program=$1
 send_delete=$2
 screenshot=$3
-. "$(dirname "$0")/XvfbSession.sh"
+# shellcheck source=scripts/lib/XvfbSession.sh
+. "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
 require_tools Xvfb xdotool xprop import convert
 if [ ! -x "$send_delete" ]; then

@@ -12,7 +12,8 @@
 
 program=$1
 platforms=$2
-. "$(dirname "$0")/XvfbSession.sh"
+# shellcheck source=scripts/lib/XvfbSession.sh
+. "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
 require_tools Xvfb weston xdotool import convert
 # The program's own Qt may lack the Wayland platform (a build for another processor). Qt before

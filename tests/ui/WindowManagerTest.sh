@@ -11,7 +11,8 @@
 
 program=$1
 send_state=$2
-. "$(dirname "$0")/XvfbSession.sh"
+# shellcheck source=scripts/lib/XvfbSession.sh
+. "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
 require_tools Xvfb openbox xdotool xprop
 if [ ! -x "$send_state" ]; then

@@ -1,6 +1,7 @@
-# Shared by the tests that run the built program under a bare X server: sourced by a test script
-# after it has set `program`. Gives each test an Xvfb of its own, starts and stops the program on
-# it, and leaves nothing running behind: every process started here is ended and waited for.
+# Shared by the tests and the scripts that run a program under a bare X server: sourced by a POSIX
+# shell or bash after it has set `program`. Gives each of them an Xvfb of its own, starts and stops
+# the program on it, and leaves nothing running behind: every process started here is ended and
+# waited for.
 #
 #   require_tools TOOL...        exit 77 (skipped) unless every TOOL is installed
 #   start_xvfb                   start Xvfb and wait until its display accepts connections; its
