@@ -28,6 +28,7 @@ export LC_ALL
 
 skip=77
 work=$(mktemp -d)
+mkfifo "$work/watchdog"
 xvfb_pid=
 app_pid=
 window=
@@ -62,15 +63,21 @@ wait_until() {
 # Waits until PID, a child of this shell, has exited, and sets `status` to its exit status. One
 # still running after SECONDS is killed, and so ends with 137 (128 + SIGKILL).
 wait_for_exit() {
-  # The watchdog takes its sleep along when it is stopped, so that nothing is left running.
+  # bash runs the caller's EXIT trap in a child that a signal reaches before the child has set
+  # traps of its own: the watchdog is stopped only once it has said through the pipe that it has.
+  # It takes its sleep along when it is stopped, so that nothing is left running, and with a
+  # signal that cannot be lost, since dash loses one that reaches a child before it has started
+  # its command.
   (
-    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+    trap 'kill -KILL "$sleeper" 2>/dev/null; exit 0' TERM
     sleep "$2" &
     sleeper=$!
+    echo >"$work/watchdog"
     wait "$sleeper"
     kill -KILL "$1" 2>/dev/null
   ) >/dev/null 2>&1 &
   watchdog=$!
+  read -r _ <"$work/watchdog"
   wait "$1"
   status=$?
   kill "$watchdog" 2>/dev/null
