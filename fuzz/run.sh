@@ -20,7 +20,7 @@ workers=${FUZZ_WORKERS:-$(nproc)}
 # No stack recorded at each allocation: that takes a fifth of the conversion target's time. A
 # report still shows where the fault happened; running the kept input again without this
 # option adds where the memory was allocated and freed.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
 
 cmake --preset fuzz -S "$source_dir" -B "$build_dir" >/dev/null
 cmake --build "$build_dir" --target conversion_fuzzer entries_fuzzer

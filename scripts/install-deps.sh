@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building the program needs, leaving alone what is already
-# there: with --test also what its tests need, with --ci also what fuzzing and the benchmark
-# script need, with --package what building and checking the Debian package needs, with
-# --other-processors what building and testing it for 32-bit x86 and 64-bit Arm and with libc++
-# need (scripts/test-other-processors.sh), with --windows what building Qt and the program for
-# Windows, testing them under wine and packing them need (scripts/test-windows.sh).
+# there: with --test also what its tests need, with --ci also what fuzzing, the benchmark script
+# and the check of the shell scripts (scripts/check-scripts.sh) need, with --package what building
+# and checking the Debian package needs, with --other-processors what building and testing it for
+# 32-bit x86 and 64-bit Arm and with libc++ need (scripts/test-other-processors.sh), with
+# --windows what building Qt and the program for Windows, testing them under wine and packing them
+# need (scripts/test-windows.sh).
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev libgl-dev libxkbcommon-dev
@@ -26,7 +27,7 @@ if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.
-  packages+=(clang libclang-rt-dev python3)
+  packages+=(clang libclang-rt-dev python3 shellcheck)
 fi
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales

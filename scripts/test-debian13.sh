@@ -32,6 +32,7 @@ fi
 in_root() {
   local namespaces=(--mount --pid --ipc --uts --fork)
   [[ -n "$3" ]] || namespaces+=(--net)
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
   unshare "${namespaces[@]}" bash -euo pipefail -c '
     root=$1 layer=$2 command=$3
     mount --make-rprivate /
@@ -59,6 +60,7 @@ in_root() {
 
 # make_root: makes the root in $cache.new. dpkg there need not sync every file it writes: a root
 # cut short is made anew.
+# shellcheck disable=SC2016 # the command is expanded by the shell in the root
 make_root() {
   rm -rf "$cache.new"
   mkdir -p "$cache.new"
@@ -96,6 +98,7 @@ layer=$(mktemp -d)
 trap 'rm -rf "$layer"' EXIT
 mkdir -p "$layer/upper/build/mandelbrot-model"
 bash scripts/copy-tree.sh "$layer/upper/build/mandelbrot-model"
+# shellcheck source=/dev/null # the root's own release file, there only once the root is made
 echo "== $(. "$cache/root/etc/os-release" && echo "$PRETTY_NAME"): scripts/test.sh"
 # With no locale set, as on a bare system (the variables are not passed into the root).
 in_root "$cache/root" "$layer" "" \

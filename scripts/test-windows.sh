@@ -112,6 +112,7 @@ make_installer() {
   rm -rf "$lists"
   mkdir -p "$lists"
   # The files one by one, then the folders deepest first, for the uninstaller's removal.
+  # shellcheck disable=SC2016,SC1003 # $INSTDIR is the installer's; tr reads '\\' as a backslash
   (
     cd "$stage"
     find . -type f | sort | while read -r file; do
@@ -275,7 +276,7 @@ check_installer() {
   done
   # The size in KiB, in hexadecimal.
   size=$(entry_value "$work/entry.txt" EstimatedSize)
-  [[ "$size" =~ ^dword:[0-9a-f]{8}$ ]] && ((16#${size#dword:} > 0)) ||
+  { [[ "$size" =~ ^dword:[0-9a-f]{8}$ ]] && ((16#${size#dword:} > 0)); } ||
     fail "EstimatedSize in the installed programs list: $size"
   echo "Installed: $(du -sk "$WINEPREFIX/drive_c/$installed" | cut -f1) KiB, listed as" \
     "$((16#${size#dword:})) KiB"
@@ -309,6 +310,7 @@ $(cat "$work/left.txt")"
 program=
 xvfb_screen=1280x1024x24
 . scripts/lib/XvfbSession.sh
+# shellcheck disable=SC2154 # p is the loop's own, which shellcheck does not see in a trap
 trap 'set +e; for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
 start_xvfb "" || exit 1
 mkdir -p "$work/locales"
@@ -326,7 +328,7 @@ export WINEPATH
 # The tests' lists are read from the test programs as the tests start, which on a busy machine may
 # take wine longer than the 5 s GoogleTest's discovery waits: it is tried again, and a list once
 # read is kept.
-for attempt in 1 2 3; do
+for _ in 1 2 3; do
   ctest --test-dir "$build" -N >/dev/null 2>&1 && break
 done
 # A window test's function may take longer under wine than Qt Test's five minutes. Wine now and

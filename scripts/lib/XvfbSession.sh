@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shared by the tests and the scripts that run a program under a bare X server: sourced by a POSIX
 # shell or bash after it has set `program`. Gives each of them an Xvfb of its own, starts and stops
 # the program on it, and leaves nothing running behind: every process started here is ended and
@@ -26,6 +27,7 @@
 LC_ALL=C.UTF-8
 export LC_ALL
 
+: "${program?set program before sourcing this file}"
 skip=77
 work=$(mktemp -d)
 mkfifo "$work/watchdog"
@@ -33,6 +35,8 @@ xvfb_pid=
 app_pid=
 window=
 status=
+# shellcheck disable=SC2034 # the window's size, set by read_layout for the caller
+window_width='' window_height=''
 
 # printf, since echo would turn the escapes in a tool's output into the bytes they stand for.
 fail() {
@@ -133,6 +137,7 @@ read_layout() {
   eval "$layout"
 }
 
+# shellcheck disable=SC2034 # middle_x and middle_y are for the caller
 control_middle() {
   eval "set -- \$place_$1"
   middle_x=$(($1 + $3 / 2))

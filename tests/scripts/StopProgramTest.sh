@@ -21,7 +21,7 @@ trap 'rm -f "$marker"' EXIT
   "$passes" || exit 1
 # One line, "RUNNER SHELL", from the shell that set the trap: the marker tells who ran it.
 read -r runner script <"$marker"
-[ "$(wc -l <"$marker")" -eq 1 ] && [ -n "$script" ] && [ "$runner" = "$script" ] || {
+{ [ "$(wc -l <"$marker")" -eq 1 ] && [ -n "$script" ] && [ "$runner" = "$script" ]; } || {
   printf 'FAIL: the EXIT trap did not run once in the script itself: %s\n' "$(cat "$marker")"
   exit 1
 }

@@ -85,12 +85,11 @@ fi
 # A platform that is not installed, as in a broken installation: Qt's own text, and its abort
 # (which leaves no core file here, and no word of the shell's on it).
 {
-  output=$(ulimit -c 0
-    env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=not-installed \
-      "$program" 2>&1)
+  output=$(prlimit --core=0 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" \
+    QT_QPA_PLATFORM=not-installed "$program" 2>&1)
   status=$?
 } 2>/dev/null
-[ "$status" -ne 0 ] && [ "$status" -ne 1 ] ||
+{ [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; } ||
   fail "a platform that is not installed: status $status, not Qt's abort: $output"
 case $output in
   *'"not-installed"'*'no Qt platform plugin could be initialized'*) ;;

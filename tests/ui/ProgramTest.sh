@@ -37,7 +37,7 @@ fixed_without_maximise() {
   hints=$(xprop -id "$1" WM_NORMAL_HINTS)
   minimum=$(echo "$hints" | sed -n 's/.*program specified minimum size: //p')
   maximum=$(echo "$hints" | sed -n 's/.*program specified maximum size: //p')
-  [ -n "$minimum" ] && [ "$minimum" = "$maximum" ] || fail "$3 has no fixed size: $hints"
+  { [ -n "$minimum" ] && [ "$minimum" = "$maximum" ]; } || fail "$3 has no fixed size: $hints"
   [ -z "$2" ] || [ "$minimum" = "$2" ] || fail "$3 is $minimum, not $2"
   motif=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')
   [ -n "$motif" ] || fail "$3 has no _MOTIF_WM_HINTS"
@@ -59,7 +59,7 @@ xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 xdotool key Return
 
 # The plot area's inner area: the area less its 2-pixel border.
-# shellcheck disable=SC2086 # the place's four numbers
+# shellcheck disable=SC2086,SC2154 # the place's four numbers, which read_layout sets
 set -- $place_pctGraph
 inner_left=$(($1 + 2))
 inner_top=$(($2 + 2))

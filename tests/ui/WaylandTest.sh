@@ -109,7 +109,7 @@ expect_window() {
     fail "no Wayland request is logged in a known form $3: $(head -n 3 "$work/program.log")"
   ! grep -qi "protocol error\\|fatal error\\|wl_display${object}\\.error" "$work/program.log" ||
     fail "a protocol error $3: $(grep -i 'error' "$work/program.log" | tail -n 5)"
-  [ "${geometry%% *}" = "$1" ] && [ "$(echo "$geometry" | cut -d' ' -f2)" = "$2" ] ||
+  { [ "${geometry%% *}" = "$1" ] && [ "$(echo "$geometry" | cut -d' ' -f2)" = "$2" ]; } ||
     fail "the screen shows $geometry $3, not one window of $1 by $2"
   window_x=$(echo "$geometry" | cut -d' ' -f3)
   window_y=$(echo "$geometry" | cut -d' ' -f4)
@@ -188,7 +188,7 @@ expect_window $framed_width $framed_height "after the message box was dismissed"
 # compositor's events while it lasts, the pointer's among them, and must outlive them; Escape then
 # cancels it. The program's messages logged on the connection slow it down as a slower machine
 # would.
-# shellcheck disable=SC2086 # the place's four numbers
+# shellcheck disable=SC2086,SC2154 # the place's four numbers, which read_layout sets
 set -- $place_pctGraph
 plot_left=$1
 plot_top=$2
@@ -237,7 +237,7 @@ sleep 0.5
 screen_content
 progress_width=${geometry%% *}
 progress_height=$(echo "$geometry" | cut -d' ' -f2)
-[ "$progress_width" -le $framed_width ] && [ "$progress_height" -le $framed_height ] ||
+{ [ "$progress_width" -le "$framed_width" ] && [ "$progress_height" -le "$framed_height" ]; } ||
   fail "with the progress over the window, the screen shows $geometry under the kiosk shell"
 xdotool key Escape
 expect_window "$window_width" "$window_height" "after the run under the kiosk shell was cancelled"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs shellcheck over every shell script in the tree (the files a clean clone holds, or outside a
+# git work tree everything but the build folders): files named *.sh, .ci/run, debian/tests/* and
+# files without a name's ending whose first line starts a shell. Sourced files are followed from
+# the tree's root, where the source directives name them.
+#
+# usage: check-scripts.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts=()
+while IFS= read -r -d '' file; do
+  [[ -f "$file" ]] || continue
+  case $file in
+    *.sh | .ci/run | debian/tests/*) scripts+=("$file") ;;
+    *)
+      if [[ ${file##*/} != *.* ]] && head -n 1 "$file" | grep -qE '^#!.*[/ ](ba|da|k)?sh( |$)'
+      then
+        scripts+=("$file")
+      fi
+      ;;
+  esac
+done < <(if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard
+else
+  find . -type d \( -name .git -o -name 'build*' \) -prune -o -type f -printf '%P\0'
+fi)
+echo "shellcheck: ${#scripts[@]} scripts"
+shellcheck --external-sources "${scripts[@]}"
