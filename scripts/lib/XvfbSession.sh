@@ -68,7 +68,7 @@ wait_until() {
 # still running after SECONDS is killed, and so ends with 137 (128 + SIGKILL).
 wait_for_exit() {
   # bash runs the caller's EXIT trap in a child that a signal reaches before the child has set
-  # traps of its own: the watchdog is stopped only once it has said through the pipe that it has.
+  # traps of its own: the watchdog is stopped only once it has said so through $work/watchdog.
   # It takes its sleep along when it is stopped, so that nothing is left running, and with a
   # signal that cannot be lost, since dash loses one that reaches a child before it has started
   # its command.
