@@ -6,6 +6,9 @@
 # 32-bit x86 and 64-bit Arm and with libc++ need (scripts/test-other-processors.sh), with
 # --windows what building Qt and the program for Windows, testing them under wine and packing them
 # need (scripts/test-windows.sh).
+#
+# It says what it is about to install and how large that is, and one line per stage; apt's and
+# dpkg's own output goes to a log file, named when a stage fails.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev libgl-dev libxkbcommon-dev
@@ -56,16 +59,54 @@ if [[ $(id -u) -ne 0 ]]; then
   fi
   as_root=(sudo)
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-for architecture in "${architectures[@]}"; do
-  if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
-    "${as_root[@]}" dpkg --add-architecture "$architecture"
+
+# apt's and dpkg's own output goes to a log, named when a step fails. sudo resets the
+# environment, so the front end is set on apt-get's command line; with no input nothing can wait
+# for an answer that would never come.
+log=$(mktemp --tmpdir mandelbrot-model-install.XXXXXX.log)
+# logged WHAT COMMAND...: runs COMMAND with its output in the log; WHAT names it when it fails.
+logged() {
+  local what=$1
+  shift
+  if ! "$@" >>"$log" 2>&1 </dev/null; then
+    echo "FAIL: $what failed. The last lines of $log:" >&2
+    tail -n 15 "$log" | sed 's/^/  /' >&2
+    exit 1
   fi
-done
+}
+# stage WHAT COMMAND...: the same, saying WHAT first.
+stage() {
+  echo "$1"
+  logged "$@"
+}
 # Another apt (a daily update on a fresh machine) may hold the lock for a while: wait for it.
 apt_get() {
-  "${as_root[@]}" apt-get -qq -o DPkg::Lock::Timeout=900 "$@"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 \
+    -o Dpkg::Use-Pty=0 "$@"
 }
-apt_get update
-apt_get install -y --no-install-recommends "${missing[@]}"
+
+for architecture in "${architectures[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+    stage "Adding the $architecture architecture" \
+      "${as_root[@]}" dpkg --add-architecture "$architecture"
+  fi
+done
+stage "Updating the package lists" apt_get update
+
+# What apt is to install, the missing packages with what they depend on, and its sizes as the
+# archive gives them (download in bytes, installed in KiB).
+echo "--- the plan" >>"$log"
+logged "Working out what to install" apt_get install -s --no-install-recommends "${missing[@]}"
+mapfile -t planned < <(sed -n '/^--- the plan$/,$ s/^Inst \([^ ]*\) .*/\1/p' "$log")
+read -r download installed < <(
+  if ((${#planned[@]})); then apt-cache show --no-all-versions "${planned[@]}"; fi |
+    awk '/^Size:/ { d += $2 } /^Installed-Size:/ { i += $2 }
+         END { printf "%.0f %.0f\n", d / 1e6, i * 1024 / 1e6 }')
+echo "To install: ${missing[*]}"
+echo "  that is ${#planned[@]} packages with what they need, $download MB to download," \
+  "$installed MB once installed"
+stage "Downloading the packages" apt_get install -y -d --no-install-recommends "${missing[@]}"
+stage "Unpacking and setting up the packages" \
+  apt_get install -y --no-install-recommends "${missing[@]}"
+rm -f "$log"
+echo "Installed ${#planned[@]} packages"

@@ -4,7 +4,8 @@
 # the program on it, and leaves nothing running behind: every process started here is ended and
 # waited for.
 #
-#   require_tools TOOL...        exit 77 (skipped) unless every TOOL is installed
+#   require_tools TOOL...        skip the test unless every TOOL is installed
+#   skip_test REASON             exit 77 (skipped), saying why also to ctest's summary
 #   start_xvfb                   start Xvfb and wait until its display accepts connections; its
 #                                screen is 640x480x24 unless xvfb_screen names another
 #   start_program [VAR=VALUE]... start the program with a Russian number format (plus the given
@@ -44,13 +45,36 @@ fail() {
   exit 1
 }
 
+# The reason goes to the file SKIP_REASON_FILE names, from which ctest's summary reads it.
+skip_test() {
+  echo "SKIP: $*"
+  if [ -n "$SKIP_REASON_FILE" ]; then
+    mkdir -p "$(dirname "$SKIP_REASON_FILE")"
+    printf '%s\n' "$*" >"$SKIP_REASON_FILE"
+  fi
+  exit $skip
+}
+
+# Names every missing tool at once, with the Debian packages that hold them.
 require_tools() {
+  tools=
+  packages=
   for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed"
-      exit $skip
-    fi
+    command -v "$tool" >/dev/null 2>&1 && continue
+    case $tool in
+      Xvfb) package=xvfb ;;
+      xprop) package=x11-utils ;;
+      import | convert) package=imagemagick ;;
+      dbus-run-session) package=dbus-daemon ;;
+      *) package=$tool ;;
+    esac
+    tools="${tools:+$tools, }$tool"
+    case " $packages " in
+      *" $package "*) ;;
+      *) packages="${packages:+$packages }$package" ;;
+    esac
   done
+  [ -z "$tools" ] || skip_test "not installed: $tools (Debian: apt install $packages)"
 }
 
 # Runs COMMAND... every tenth of a second until it succeeds, for at most about SECONDS.

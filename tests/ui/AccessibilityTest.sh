@@ -8,21 +8,20 @@
 program=$1
 here=$(dirname "$0")
 
-# Debian's bindings serve its own Python, whatever another python3 comes first on the PATH.
-python=/usr/bin/python3
-if ! "$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
-  echo "SKIP: the AT-SPI Python bindings are not installed (python3-pyatspi)"
-  exit 77
-fi
-if [ -z "$ACCESSIBILITY_TEST_BUS" ]; then
-  command -v dbus-run-session >/dev/null 2>&1 || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
-  # A D-Bus message bus of its own, on which the accessibility bus is started when Qt asks for it.
+# A D-Bus message bus of its own, on which the accessibility bus is started when Qt asks for it.
+# Without dbus-run-session the script goes on to skip itself below.
+if [ -z "$ACCESSIBILITY_TEST_BUS" ] && command -v dbus-run-session >/dev/null 2>&1; then
   ACCESSIBILITY_TEST_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$here/../../scripts/lib/XvfbSession.sh"
-require_tools Xvfb xdotool xprop
+require_tools dbus-run-session Xvfb xdotool xprop
+# Debian's bindings serve its own Python, whatever another python3 comes first on the PATH.
+python=/usr/bin/python3
+if ! "$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
+  skip_test "not installed: the AT-SPI Python bindings (Debian: apt install python3-pyatspi)"
+fi
 
 start_xvfb
 # Qt offers its controls to AT-SPI only while a screen reader is on, unless told to always.

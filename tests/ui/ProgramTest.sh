@@ -15,8 +15,8 @@ screenshot=$3
 
 require_tools Xvfb xdotool xprop import convert
 if [ ! -x "$send_delete" ]; then
-  echo "SKIP: no WM_DELETE_WINDOW sender (built only with the X11 development files)"
-  exit $skip
+  skip_test "no WM_DELETE_WINDOW sender, built only with the X11 development files" \
+    "(Debian: apt install libx11-dev, then configure again)"
 fi
 
 read_layout

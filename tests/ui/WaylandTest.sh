@@ -20,8 +20,7 @@ require_tools Xvfb weston xdotool import convert
 # 6.10 names its plugin libqwayland-generic.so, Qt 6.10 and later libqwayland.so.
 if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ] &&
   [ ! -e "$platforms/libqwayland.so" ]; then
-  echo "SKIP: Qt's Wayland platform is not installed in $platforms"
-  exit $skip
+  skip_test "not installed: Qt's Wayland platform in $platforms (Debian: apt install qt6-wayland)"
 fi
 
 # weston's screen, and the colour of its background under the desktop shell.
@@ -99,8 +98,7 @@ expect_window() {
     status=$?
     app_pid=
     if grep -q 'Could not find the Qt platform plugin "wayland"' "$work/program.log"; then
-      echo "SKIP: Qt's Wayland platform is not installed"
-      exit $skip
+      skip_test "not installed: Qt's Wayland platform (Debian: apt install qt6-wayland)"
     fi
     fail "the program ended with status $status $3: $(grep -v '^\[' "$work/program.log" | tail)"
   fi

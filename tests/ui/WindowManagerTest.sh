@@ -16,8 +16,8 @@ send_state=$2
 
 require_tools Xvfb openbox xdotool xprop
 if [ ! -x "$send_state" ]; then
-  echo "SKIP: no _NET_WM_STATE sender (built only with the X11 development files)"
-  exit $skip
+  skip_test "no _NET_WM_STATE sender, built only with the X11 development files" \
+    "(Debian: apt install libx11-dev, then configure again)"
 fi
 
 wm_pid=
