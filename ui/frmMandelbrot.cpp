@@ -3,8 +3,6 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFont>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -57,16 +55,6 @@ constexpr ui::UserCoordinates kGraphCoordinates{0, 1, 415.5, -2544.118};
 // The font of every control: at this size each text fits its control whole.
 constexpr const char* kFontFamily = "DejaVu Sans";
 constexpr int kFontPixelSize = 10;
-
-#ifdef Q_OS_WIN
-// Windows comes without the window's font: the program carries it and adds it to the fonts the
-// application knows as soon as it starts, before any window asks for it.
-void AddCarriedFont() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
-}
-Q_COREAPP_STARTUP_FUNCTION(AddCarriedFont)
-#endif
 
 // An entry's text as quoted in a message: long texts are cut between two characters, so the
 // message stays readable.
