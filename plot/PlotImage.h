@@ -18,7 +18,7 @@ namespace plot {
 
 // The user coordinates of a plot surface: a point (x, y) lies at the horizontal fraction
 // (x - left) / width and the vertical fraction (y - top) / height of the inner area, measured
-// from its top-left corner.
+// from its top-left corner. The defaults are the window's plot area's at start.
 struct UserCoordinates {
   double left = 0;
   double top = 1;

@@ -10,9 +10,6 @@ namespace ui {
 
 namespace {
 
-// Width of the sunken border around the inner area, in logical pixels.
-constexpr int kBorderWidth = 2;
-
 // A frame would be announced as a border; the area is a picture.
 QAccessibleInterface* AccessiblePlotArea(const QString&, QObject* object) {
   if (auto* area = qobject_cast<PlotArea*>(object))

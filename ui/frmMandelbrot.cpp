@@ -49,9 +49,6 @@ QRect FromTwips(const TwipRect& r) {
                r.height / kTwipsPerPixel);
 }
 
-// The plot area's user coordinates at start; each run replaces the width alone.
-constexpr ui::UserCoordinates kGraphCoordinates{0, 1, 415.5, -2544.118};
-
 // The font of every control: at this size each text fits its control whole.
 constexpr const char* kFontFamily = "DejaVu Sans";
 constexpr int kFontPixelSize = 10;
@@ -135,6 +132,14 @@ QList<frmMandelbrot::Placed> frmMandelbrot::Layout() {
   return layout;
 }
 
+QRect frmMandelbrot::PlotInnerArea() {
+  const auto plot = std::find_if(Controls().begin(), Controls().end(), [](const Control& c) {
+    const auto* member = std::get_if<ui::PlotArea * frmMandelbrot::*>(&c.member);
+    return member && *member == &frmMandelbrot::pctGraph;
+  });
+  return ui::PlotArea::InnerArea(FromTwips(plot->place));
+}
+
 frmMandelbrot::frmMandelbrot(QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(tr("Начальное значение"), this)),
@@ -172,7 +177,8 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   // An entry takes what a person can mean as a number, and refuses a longer text whole.
   for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new ui::EntryLengthLimit(field);
 
-  pctGraph->SetCoordinates(kGraphCoordinates);
+  // The plot area's user coordinates at start; each run replaces the width alone.
+  pctGraph->SetCoordinates(ui::UserCoordinates{});
   pctGraph->setFocusPolicy(Qt::NoFocus);
   cmdCalc->setDefault(true);
 
