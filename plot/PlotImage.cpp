@@ -1,5 +1,15 @@
 #include "plot/PlotImage.h"
 
+// A long run draws tens of millions of segments across a few hundred columns, so its traces are
+// not painted segment by segment. While their points lie within one column of device pixels,
+// they are only stored. When the column changes, the store fills up, the image is asked for, or
+// before any other drawing or change of coordinates, the stored segments are composited into the
+// image column: newest first, each row taken by the first segment that reaches it, stopping once
+// every row the traces' ranges of values (which the run hands over with its points) can touch is
+// taken. Usually that is after a handful of segments, so the rest are never mapped to device
+// pixels at all. A segment that leaves the column, and every segment drawn by Line, is painted
+// at once.
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
