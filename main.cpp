@@ -1,8 +1,8 @@
 #include <QApplication>
 
-#include "ui/desktop/DisplayCheck.h"
-#include "ui/desktop/Platform.h"
-#include "ui/frmMandelbrot.h"
+#include "desktop/DisplayCheck.h"
+#include "desktop/Platform.h"
+#include "frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {
   ui::DisplayCheck display;

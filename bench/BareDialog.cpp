@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <iterator>
 
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -25,14 +25,14 @@
 #include <array>
 #include <string>
 
-#include "bench/Cases.h"
-#include "calc/CalculationRun.h"
-#include "calc/Colour.h"
-#include "calc/Orbit.h"
-#include "doubles/ReferenceImage.h"
-#include "plot/PlotImage.h"
-#include "plot/PlotRaster.h"
-#include "ui/frmMandelbrot.h"
+#include "CalculationRun.h"
+#include "Cases.h"
+#include "Colour.h"
+#include "Orbit.h"
+#include "PlotImage.h"
+#include "PlotRaster.h"
+#include "ReferenceImage.h"
+#include "frmMandelbrot.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ struct BenchWindow {
   std::array<QString, 5> texts;
   bool fractional;
 
-  QString EntryText(calc::Entry e) const { return texts[static_cast<int>(e)]; }
+  QString EntryText(calc::Entry e) const { return texts[static_cast<std::size_t>(e)]; }
   bool FractionalView() const { return fractional; }
   QLocale Locale() const { return QLocale::c(); }
 };

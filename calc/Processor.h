@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "calc/PlottedPoint.h"
+#include "PlottedPoint.h"
 
 #if CALC_SSE2
 #include <immintrin.h>

@@ -10,9 +10,9 @@
 #include <QSize>
 #include <QtGlobal>
 
-#include "calc/Colour.h"
-#include "plot/PlotImage.h"
-#include "plot/PlotRaster.h"
+#include "Colour.h"
+#include "PlotImage.h"
+#include "PlotRaster.h"
 
 namespace doubles {
 

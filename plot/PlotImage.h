@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "calc/Colour.h"
-#include "calc/PlotSurface.h"
-#include "calc/PlottedPoint.h"
-#include "plot/PlotRaster.h"
+#include "Colour.h"
+#include "PlotRaster.h"
+#include "PlotSurface.h"
+#include "PlottedPoint.h"
 
 namespace plot {
 
@@ -120,7 +120,7 @@ class PlotImage {
 inline calc::TraceBlock PlotImage::NextTraces(float x) {
   // The common case of a long run: the points go on in the current column.
   if (x >= columnFirstX_ && x <= columnLastX_) [[likely]] {
-    return {&points_[count_ + 1], kPoints - count_, columnLastX_, true};
+    return {points_.get() + count_ + 1, kPoints - count_, columnLastX_, true};
   }
   return StartColumn(x);
 }

@@ -6,10 +6,10 @@
 #include <QString>
 #include <cstdint>
 
-#include "calc/Colour.h"
-#include "calc/PlotSurface.h"
-#include "calc/PlottedPoint.h"
-#include "plot/PlotImage.h"
+#include "Colour.h"
+#include "PlotImage.h"
+#include "PlotSurface.h"
+#include "PlottedPoint.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/RunProgress.h"
+#include "RunProgress.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/desktop/Platform.h"
-#include "ui/desktop/WindowManners.h"
+#include "desktop/Platform.h"
+#include "desktop/WindowManners.h"
 
 namespace ui {
 

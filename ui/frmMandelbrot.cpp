@@ -1,4 +1,4 @@
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -16,12 +16,12 @@
 #include <iterator>
 #include <variant>
 
-#include "ui/Characters.h"
-#include "ui/EntryLengthLimit.h"
-#include "ui/PlotArea.h"
-#include "ui/RunProgress.h"
-#include "ui/WindowMessage.h"
-#include "ui/desktop/WindowManners.h"
+#include "Characters.h"
+#include "EntryLengthLimit.h"
+#include "PlotArea.h"
+#include "RunProgress.h"
+#include "WindowMessage.h"
+#include "desktop/WindowManners.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <span>
 
-#include "calc/CalculationRun.h"
+#include "CalculationRun.h"
 
 class QCheckBox;
 class QKeyEvent;

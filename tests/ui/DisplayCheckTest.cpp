@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/desktop/DisplayCheck.h"
+#include "desktop/DisplayCheck.h"
 
 namespace {
 

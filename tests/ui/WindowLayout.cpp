@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 int main() {
   const QSize size = frmMandelbrot::ClientSize();

@@ -1,4 +1,4 @@
-#include "ui/desktop/Platform.h"
+#include "Platform.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
