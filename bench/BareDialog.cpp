@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <iterator>
+
+#include "frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -18,24 +21,28 @@ int main(int argc, char* argv[]) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(10);
   dialog.setFont(font);
-  // The window's places, in pixels at 15 twips each.
-  dialog.setFixedSize(297, 305);
-  (new QLabel(QStringLiteral("Начальное значение"), &dialog))->setGeometry(8, 16, 121, 17);
-  (new QLineEdit(QStringLiteral("0,6"), &dialog))->setGeometry(136, 13, 73, 19);
-  (new QLineEdit(QStringLiteral("0,6"), &dialog))->setGeometry(216, 13, 73, 19);
-  (new QLabel(QStringLiteral("Параметр"), &dialog))->setGeometry(8, 40, 121, 17);
-  (new QLineEdit(QStringLiteral("0,7"), &dialog))->setGeometry(136, 37, 73, 19);
-  (new QLineEdit(QStringLiteral("0,3"), &dialog))->setGeometry(216, 37, 73, 19);
-  (new QLabel(QStringLiteral("Количество итераций"), &dialog))->setGeometry(8, 64, 121, 17);
-  (new QLineEdit(QStringLiteral("10"), &dialog))->setGeometry(136, 61, 73, 19);
   auto* button = new QPushButton(QStringLiteral("Вычислить"), &dialog);
-  button->setGeometry(216, 61, 73, 20);
   button->setDefault(true);
   auto* plot = new QFrame(&dialog);
   plot->setFrameStyle(QFrame::Box | QFrame::Plain);
-  plot->setGeometry(8, 96, 281, 177);
-  (new QCheckBox(QStringLiteral("Отображать только дробную часть"), &dialog))
-      ->setGeometry(8, 280, 281, 17);
+  // In the window's order, placed where the window lays its controls out.
+  QWidget* const controls[] = {
+      new QLabel(QStringLiteral("Начальное значение"), &dialog),
+      new QLineEdit(QStringLiteral("0,6"), &dialog),
+      new QLineEdit(QStringLiteral("0,6"), &dialog),
+      new QLabel(QStringLiteral("Параметр"), &dialog),
+      new QLineEdit(QStringLiteral("0,7"), &dialog),
+      new QLineEdit(QStringLiteral("0,3"), &dialog),
+      new QLabel(QStringLiteral("Количество итераций"), &dialog),
+      new QLineEdit(QStringLiteral("10"), &dialog),
+      button,
+      plot,
+      new QCheckBox(QStringLiteral("Отображать только дробную часть"), &dialog),
+  };
+  const QList<frmMandelbrot::Placed> layout = frmMandelbrot::Layout();
+  Q_ASSERT(layout.size() == std::ssize(controls));
+  for (qsizetype i = 0; i < layout.size(); ++i) controls[i]->setGeometry(layout[i].place);
+  dialog.setFixedSize(frmMandelbrot::ClientSize());
   dialog.show();
   return app.exec();
 }

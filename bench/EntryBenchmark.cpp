@@ -26,7 +26,7 @@ void BM_EntryRepaint(benchmark::State& state) {
   QString text(length, QLatin1Char('3'));
   text[1] = QLatin1Char(',');
   field.setText(text);
-  field.setCursorPosition(length / 2);
+  field.setCursorPosition(static_cast<int>(length / 2));
   field.show();
   field.setFocus();
   QImage image(field.size(), QImage::Format_ARGB32_Premultiplied);

@@ -18,7 +18,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QLineF>
 #include <QLocale>
 #include <QPainter>
 #include <QSize>
@@ -26,17 +25,19 @@
 #include <array>
 #include <string>
 
-#include "bench/Cases.h"
-#include "calc/CalculationRun.h"
-#include "calc/Colour.h"
-#include "calc/Orbit.h"
-#include "plot/PlotImage.h"
-#include "plot/PlotRaster.h"
+#include "CalculationRun.h"
+#include "Cases.h"
+#include "Colour.h"
+#include "Orbit.h"
+#include "PlotImage.h"
+#include "PlotRaster.h"
+#include "ReferenceImage.h"
+#include "frmMandelbrot.h"
 
 namespace {
 
 // The window's inner plot area at one device pixel per pixel.
-const QSize kInnerSize(277, 173);
+const QSize kInnerSize = frmMandelbrot::PlotInnerArea().size();
 const QColor kBackground(239, 239, 239);
 
 using bench::CountIterations;
@@ -74,7 +75,7 @@ struct BenchWindow {
   std::array<QString, 5> texts;
   bool fractional;
 
-  QString EntryText(calc::Entry e) const { return texts[static_cast<int>(e)]; }
+  QString EntryText(calc::Entry e) const { return texts[static_cast<std::size_t>(e)]; }
   bool FractionalView() const { return fractional; }
   QLocale Locale() const { return QLocale::c(); }
 };
@@ -144,32 +145,24 @@ void RunSteps(benchmark::State& state, Orbit orbit, View view, double n) {
   RunSearching(state, orbit, view, n, calc::CycleSearch::Off);
 }
 
-// The straightforward surface: one QPainter::drawLine per segment, on the same device mapping.
-class PainterSurface {
+// The straightforward surface: one QPainter::drawLine per segment, on the reference's device
+// mapping; QPainter's rasteriser shares no code with the plot image's.
+class PainterSurface : public doubles::UserMapping {
  public:
   PainterSurface(QImage& image, const plot::UserCoordinates& coordinates)
-      : image_(image), coordinates_(coordinates), painter_(&image) {}
-
-  bool SetWidth(float width) {
-    if (width == 0) return false;
-    coordinates_.width = width;
-    return true;
+      : image_(image), painter_(&image) {
+    SetCoordinates(coordinates);
   }
+
   void Clear() { painter_.fillRect(image_.rect(), kBackground); }
   void Refresh() {}
   void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
-    using plot::raster::ToDevice;
-    const double w = image_.width();
-    const double h = image_.height();
-    const plot::UserCoordinates& u = coordinates_;
     painter_.setPen(QColor(colour.r, colour.g, colour.b));
-    painter_.drawLine(QLineF(ToDevice(x1, u.left, u.width, w), ToDevice(y1, u.top, u.height, h),
-                             ToDevice(x2, u.left, u.width, w), ToDevice(y2, u.top, u.height, h)));
+    painter_.drawLine(ToDevice(x1, y1, x2, y2, image_.size()));
   }
 
  private:
   QImage& image_;
-  plot::UserCoordinates coordinates_;
   QPainter painter_;
 };
 

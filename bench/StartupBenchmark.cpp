@@ -70,8 +70,9 @@ void BM_Start(benchmark::State& state, const std::string& path) {
     // Processor time, which a busy machine disturbs less than the time to the window.
     rusage usage{};
     wait4(pid, nullptr, 0, &usage);
-    state.counters["cpu_ms"] = 1e3 * (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                               1e-3 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    state.counters["cpu_ms"] =
+        1e3 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        1e-3 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     if (!mapped) {
       state.SkipWithError("no window was mapped");
       break;

@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "bench/Cases.h"
-#include "calc/Orbit.h"
-#include "ui/frmMandelbrot.h"
+#include "Cases.h"
+#include "Orbit.h"
+#include "frmMandelbrot.h"
 
 namespace {
 

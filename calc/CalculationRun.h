@@ -30,10 +30,10 @@
 #include <optional>
 #include <vector>
 
-#include "calc/Colour.h"
-#include "calc/Orbit.h"
-#include "calc/PlotSurface.h"
-#include "calc/StrToVal.h"
+#include "Colour.h"
+#include "Orbit.h"
+#include "PlotSurface.h"
+#include "StrToVal.h"
 
 namespace calc {
 
@@ -214,7 +214,7 @@ inline void CopyPeriodic(const std::vector<PlottedPoint>& period, double first, 
   const auto length = static_cast<std::int64_t>(period.size());
   std::int64_t phase = static_cast<std::int64_t>(from - first) % length;
   for (std::int64_t k = 0; k < count; ++k) {
-    points[k] = period[phase];
+    points[k] = period[static_cast<std::size_t>(phase)];
     range.Add(points[k]);
     if (++phase == length) phase = 0;
   }

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <limits>
 
-#include "calc/ExactArithmetic.h"
-#include "calc/PlottedPoint.h"
-#include "calc/Processor.h"
-#include "calc/ViewX.h"
+#include "ExactArithmetic.h"
+#include "PlottedPoint.h"
+#include "Processor.h"
+#include "ViewX.h"
 
 namespace calc {
 

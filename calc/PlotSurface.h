@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "calc/Colour.h"
-#include "calc/PlottedPoint.h"
+#include "Colour.h"
+#include "PlottedPoint.h"
 
 namespace calc {
 
@@ -86,7 +86,7 @@ class SegmentTraces {
   }
   void TakeTraces(std::int64_t count, float lastX, const PlottedRange&) {
     for (std::int64_t k = 0; k < count; ++k) {
-      const PlottedPoint next = points_[k];
+      const PlottedPoint next = points_.get()[k];
       const float x = blockX_ < kExactX ? static_cast<float>(double{blockX_} + double(k)) : blockX_;
       if (Drawable(end_.first, next.first)) {
         surface_.Line(endX_, end_.first, x, next.first, colours_[0]);

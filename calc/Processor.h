@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "calc/PlottedPoint.h"
+#include "PlottedPoint.h"
 
 #if CALC_SSE2
 #include <immintrin.h>
@@ -23,13 +23,8 @@
 // A function whose loop is compiled in the processor's newer encoding of the same SSE
 // instructions (VEX, which comes with AVX), only ever run where HasVexEncoding(); it has the
 // rounding instruction of SSE4.1 as well. The arithmetic is the same, operation for operation,
-// and rounds the same; what differs is that an instruction of that encoding writes the whole
-// vector register, upper half included, rather than the low part alone. Once code elsewhere in
-// the process, such as the toolkit's routine that fills an image, has used the upper halves, a
-// 32-bit process on some processors has every instruction of the older encoding wait for the
-// previous contents of its destination register, which chains the iterations together: a run
-// takes twice its time. Clearing the upper halves (ZeroUpperHalves) does not end that there; this
-// encoding is not subject to it at all.
+// and rounds the same; an instruction of that encoding writes the whole vector register, so it
+// escapes the wait that ZeroUpperHalves explains, even where clearing does not end it.
 #define CALC_VEX_TARGET [[gnu::target("avx")]]
 #else
 #define CALC_ROUNDING_TARGET
@@ -167,10 +162,11 @@ class PointRange {
 // Makes the upper halves of the processor's vector registers clean. Code elsewhere in the
 // process, such as the toolkit's routine that fills an image, uses the wider vector registers and
 // may leave their upper halves in use. While they are, some processors make every instruction of
-// the narrower form the arithmetic here is built with wait for the previous contents of its
-// destination register, which chains the iterations together and doubles the time of a run.
-// Called before every stretch of iterations, as cheap as an instruction. Where the processor
-// has the VEX encoding, the loop is built in it (CALC_VEX_TARGET) and needs no such care.
+// the older SSE encoding, which writes the low part of its register alone, wait for the previous
+// contents of its destination register, which chains the iterations together. Called before
+// every stretch of iterations, as cheap as an instruction. In a 32-bit process some processors
+// wait all the same; where the processor has the VEX encoding, the loop is built in it
+// (CALC_VEX_TARGET) and needs no such care.
 [[gnu::target("avx")]] inline void ZeroUpperHalves() {
   _mm256_zeroupper();
 }

@@ -1,4 +1,4 @@
-#include "calc/StrToVal.h"
+#include "StrToVal.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "calc/StrToVal.h"
+#include "StrToVal.h"
 
 namespace fuzz {
 

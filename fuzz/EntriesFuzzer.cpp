@@ -31,11 +31,11 @@
 #include <memory>
 #include <optional>
 
+#include "CalculationRun.h"
 #include "ConversionChecks.h"
-#include "calc/CalculationRun.h"
-#include "calc/StrToVal.h"
-#include "doubles/ReferenceImage.h"
-#include "plot/PlotImage.h"
+#include "PlotImage.h"
+#include "ReferenceImage.h"
+#include "StrToVal.h"
 
 namespace {
 

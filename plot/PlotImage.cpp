@@ -1,4 +1,14 @@
-#include "plot/PlotImage.h"
+#include "PlotImage.h"
+
+// A long run draws tens of millions of segments across a few hundred columns, so its traces are
+// not painted segment by segment. While their points lie within one column of device pixels,
+// they are only stored. When the column changes, the store fills up, the image is asked for, or
+// before any other drawing or change of coordinates, the stored segments are composited into the
+// image column: newest first, each row taken by the first segment that reaches it, stopping once
+// every row the traces' ranges of values (which the run hands over with its points) can touch is
+// taken. Usually that is after a handful of segments, so the rest are never mapped to device
+// pixels at all. A segment that leaves the column, and every segment drawn by Line, is painted
+// at once.
 
 #include <algorithm>
 #include <bit>
@@ -85,7 +95,7 @@ PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
   deviceWidthF_ = deviceWidth_;
   deviceHeightF_ = deviceHeight_;
   lastRowEdge_ = raster::LastRowEdge(std::max(deviceHeight_, 1));
-  const std::size_t words = (deviceHeight_ + kWordBits - 1) / kWordBits;
+  const auto words = static_cast<std::size_t>((deviceHeight_ + kWordBits - 1) / kWordBits);
   taken_.assign(words, 0);
   target_.assign(words, 0);
   Clear();
@@ -152,9 +162,10 @@ void PlotImage::PaintCrossing(int count) {
   crossing_ = false;
   const int painted = column_ < 0 ? count : 1;
   float fromX = endX_;
+  const calc::PlottedPoint* const points = points_.get();
   for (int k = 0; k < painted; ++k) {
-    const calc::PlottedPoint from = points_[k];
-    const calc::PlottedPoint to = points_[k + 1];
+    const calc::PlottedPoint from = points[k];
+    const calc::PlottedPoint to = points[k + 1];
     if (calc::Drawable(from.first, to.first)) {
       PaintSegment(fromX, from.first, crossingX_, to.first, traceRgb_[0]);
     }
@@ -236,7 +247,7 @@ void PlotImage::Composite() {
 }
 
 void PlotImage::KeepOnlyEnd() {
-  points_[0] = points_[count_];
+  points_[0] = points_.get()[count_];
   count_ = 0;
   storedFrom_ = 0;
   storedRange_ = {};
@@ -251,7 +262,7 @@ void PlotImage::CompositeColumn() {
   // mapping is monotonic.
   const std::array<float, 2> lows{storedRange_.low.first, storedRange_.low.second};
   const std::array<float, 2> highs{storedRange_.high.first, storedRange_.high.second};
-  for (int trace = 0; trace < 2; ++trace) {
+  for (std::size_t trace = 0; trace < lows.size(); ++trace) {
     if (!(lows[trace] <= highs[trace])) continue;  // no point is drawable
     const double low = DeviceY(lows[trace]);
     const double high = DeviceY(highs[trace]);
@@ -261,7 +272,7 @@ void PlotImage::CompositeColumn() {
       continue;
     }
     for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
-      target_[word] |= RowMask(word, rows.first, rows.last);
+      target_[static_cast<std::size_t>(word)] |= RowMask(word, rows.first, rows.last);
     }
   }
   int untaken = 0;
@@ -296,8 +307,9 @@ void PlotImage::TakeRows(double py1, double py2, QRgb rgb, int& untaken) {
   uchar* const pixels = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
   for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
-    std::uint64_t fresh = RowMask(word, rows.first, rows.last) & ~taken_[word];
-    taken_[word] |= fresh;
+    std::uint64_t& taken = taken_[static_cast<std::size_t>(word)];
+    std::uint64_t fresh = RowMask(word, rows.first, rows.last) & ~taken;
+    taken |= fresh;
     untaken -= std::popcount(fresh);
     for (; fresh != 0; fresh &= fresh - 1) {
       const int row = word * kWordBits + std::countr_zero(fresh);

@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "calc/Colour.h"
-#include "calc/PlotSurface.h"
-#include "calc/PlottedPoint.h"
-#include "plot/PlotRaster.h"
+#include "Colour.h"
+#include "PlotRaster.h"
+#include "PlotSurface.h"
+#include "PlottedPoint.h"
 
 namespace plot {
 
 // The user coordinates of a plot surface: a point (x, y) lies at the horizontal fraction
 // (x - left) / width and the vertical fraction (y - top) / height of the inner area, measured
-// from its top-left corner.
+// from its top-left corner. The defaults are the window's plot area's at start.
 struct UserCoordinates {
   double left = 0;
   double top = 1;
@@ -28,19 +28,10 @@ struct UserCoordinates {
 
 // The drawing of the plot area, kept in an image of the inner area at the device pixel ratio.
 // It offers the plot surface operations of the calculation run, and takes the run's two traces
-// in blocks of points (calc::TraceSurface).
-//
-// A long run draws tens of millions of segments across a few hundred columns, so its traces are
-// not painted segment by segment. While their points lie within one column of device pixels,
-// they are only stored. When the column changes, the store fills up, the image is asked for, or
-// before any other drawing or change of coordinates, the stored segments are composited into the
-// image column: newest first, each row taken by the first segment that reaches it, stopping once
-// every row the traces' ranges of values (which the run hands over with its points) can touch is
-// taken. Usually that is after a handful of segments, so the rest are never mapped to device
-// pixels at all. A segment that leaves the column, and every segment drawn by Line, is painted
-// at once. Either way the result is the image that painting every segment in order with the
-// rasteriser of PlotRaster.h would give. So within a column a segment that comes again later
-// changes nothing, and the blocks there fold repeats (calc::TraceBlock).
+// in blocks of points (calc::TraceSurface). Its image is always the one that painting every
+// segment in order with the rasteriser of PlotRaster.h would give, however it buffers them; so
+// within a column a segment that comes again later changes nothing, and the blocks there may
+// fold repeats (calc::TraceBlock).
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);
@@ -63,9 +54,8 @@ class PlotImage {
   const QImage& Image();
 
  private:
-  // Points stored before they are composited: 512 KB, a fixed size, so that memory does not grow
-  // with the number of iterations. A run of ten million iterations, some 36 000 to a column,
-  // composites each column once, at its end.
+  // Points stored before they are composited: a fixed number, so that memory does not grow with
+  // the number of iterations, and enough that a long run composites each column once.
   static constexpr int kPoints = 65536;
 
   [[gnu::always_inline]] double DeviceX(float x) const {
@@ -130,7 +120,7 @@ class PlotImage {
 inline calc::TraceBlock PlotImage::NextTraces(float x) {
   // The common case of a long run: the points go on in the current column.
   if (x >= columnFirstX_ && x <= columnLastX_) [[likely]] {
-    return {&points_[count_ + 1], kPoints - count_, columnLastX_, true};
+    return {points_.get() + count_ + 1, kPoints - count_, columnLastX_, true};
   }
   return StartColumn(x);
 }

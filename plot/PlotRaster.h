@@ -11,8 +11,8 @@
 // column runs through the functions below, so the in-order drawing and the buffered one of
 // PlotImage agree pixel for pixel.
 
-#include "calc/ExactArithmetic.h"
-#include "calc/Processor.h"
+#include "ExactArithmetic.h"
+#include "Processor.h"
 
 namespace plot::raster {
 

@@ -134,10 +134,12 @@ make_installer() {
   )
 }
 
-# The plot area's inner area within the window's client area at scale $1: the area at (8, 96)
-# less its 2-pixel border, as in the Linux program's tests.
+# The plot area's inner area within the window's client area at scale $1, as the Linux program's
+# window-layout tool gives it (read_layout).
 plot_crop() {
-  printf '%dx%d+%d+%d' $((277 * $1)) $((173 * $1)) $((10 * $1)) $((98 * $1))
+  # shellcheck disable=SC2086 # the area's four numbers
+  set -- "$1" $plot_inner
+  printf '%dx%d+%d+%d' $(($4 * $1)) $(($5 * $1)) $(($2 * $1)) $(($3 * $1))
 }
 caption='Модель Б.Мандельброта'
 
@@ -364,9 +366,10 @@ step "The installer"
 make_installer "$stage" "$build/$name-setup.exe"
 
 step "The Linux program's plot, to compare with"
-cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   >/dev/null
-cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model
+cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model window-layout
+WINDOW_LAYOUT=$build/linux/tests/ui/window-layout read_layout
 for scale in 1 2; do
   linux_plot "$scale" "$work/linux-plot-$scale.png"
 done

@@ -1,4 +1,4 @@
-#include "ui/Characters.h"
+#include "Characters.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,4 +1,4 @@
-#include "ui/EntryLengthLimit.h"
+#include "EntryLengthLimit.h"
 
 #include <QEvent>
 #include <QInputMethodEvent>
@@ -8,8 +8,8 @@
 #include <QMetaObject>
 #include <algorithm>
 
-#include "ui/Characters.h"
-#include "ui/WindowMessage.h"
+#include "Characters.h"
+#include "WindowMessage.h"
 
 namespace ui {
 

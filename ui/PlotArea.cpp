@@ -1,4 +1,4 @@
-#include "ui/PlotArea.h"
+#include "PlotArea.h"
 
 #include <QAccessible>
 #include <QAccessibleEvent>
@@ -9,9 +9,6 @@
 namespace ui {
 
 namespace {
-
-// Width of the sunken border around the inner area, in logical pixels.
-constexpr int kBorderWidth = 2;
 
 // A frame would be announced as a border; the area is a picture.
 QAccessibleInterface* AccessiblePlotArea(const QString&, QObject* object) {

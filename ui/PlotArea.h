@@ -2,13 +2,14 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
-#include "calc/Colour.h"
-#include "calc/PlotSurface.h"
-#include "calc/PlottedPoint.h"
-#include "plot/PlotImage.h"
+#include "Colour.h"
+#include "PlotImage.h"
+#include "PlotSurface.h"
+#include "PlottedPoint.h"
 
 namespace ui {
 
@@ -25,6 +26,13 @@ class PlotArea : public QFrame {
 
  public:
   explicit PlotArea(QWidget* parent = nullptr);
+
+  // Width of the sunken border around the inner area, in logical pixels.
+  static constexpr int kBorderWidth = 2;
+  // The inner area of a plot area placed at `place`.
+  static QRect InnerArea(const QRect& place) {
+    return place.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth);
+  }
 
   void SetCoordinates(const UserCoordinates& coordinates) { image_.SetCoordinates(coordinates); }
 

@@ -1,4 +1,4 @@
-#include "ui/RunProgress.h"
+#include "RunProgress.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/desktop/WindowManners.h"
+#include "desktop/Platform.h"
+#include "desktop/WindowManners.h"
 
 namespace ui {
 
@@ -16,18 +17,10 @@ namespace {
 // The progress bar counts in thousandths of the run, since a count can exceed an int.
 constexpr int kSteps = 1000;
 
-// Qt 6.4's Wayland platform animates a cursor from its surface's frame callbacks, and the
-// handler of a frame callback replaces the callback while it runs; events processed from inside
-// a run then end in a crash on the freed callback. So on Wayland a run shows no busy cursor: the
-// progress dialog says that the program is busy.
-bool BusyCursorShown() {
-  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 }  // namespace
 
 RunProgress::RunProgress(QWidget* window, QWidget* plot, QString caption)
-    : window_(window), plot_(plot), caption_(std::move(caption)), busyCursor_(BusyCursorShown()) {
+    : window_(window), plot_(plot), caption_(std::move(caption)), busyCursor_(BusyCursorAllowed()) {
   if (busyCursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
   clock_.start();
 }

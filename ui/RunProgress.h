@@ -16,7 +16,7 @@ namespace ui {
 // answered, so that closing the window ends the run at once; the user's input is held back, and
 // taken after a run that ends before then, or dropped with the window's other input once the
 // dialog shows. Closing the window at any moment ends the run. The run asks Continue every
-// calc::kCheckInterval iterations; reading a clock that seldom costs the loop nothing measurable.
+// calc::kCheckInterval iterations.
 class RunProgress {
  public:
   // `window` is blocked while the dialog shows; `plot` is repainted as the run goes on.

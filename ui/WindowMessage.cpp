@@ -1,9 +1,9 @@
-#include "ui/WindowMessage.h"
+#include "WindowMessage.h"
 
 #include <QMessageBox>
 #include <QWidget>
 
-#include "ui/desktop/WindowManners.h"
+#include "desktop/WindowManners.h"
 
 namespace ui {
 

@@ -1,10 +1,8 @@
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFont>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -18,12 +16,12 @@
 #include <iterator>
 #include <variant>
 
-#include "ui/Characters.h"
-#include "ui/EntryLengthLimit.h"
-#include "ui/PlotArea.h"
-#include "ui/RunProgress.h"
-#include "ui/WindowMessage.h"
-#include "ui/desktop/WindowManners.h"
+#include "Characters.h"
+#include "EntryLengthLimit.h"
+#include "PlotArea.h"
+#include "RunProgress.h"
+#include "WindowMessage.h"
+#include "desktop/WindowManners.h"
 
 namespace {
 
@@ -51,22 +49,9 @@ QRect FromTwips(const TwipRect& r) {
                r.height / kTwipsPerPixel);
 }
 
-// The plot area's user coordinates at start; each run replaces the width alone.
-constexpr ui::UserCoordinates kGraphCoordinates{0, 1, 415.5, -2544.118};
-
 // The font of every control: at this size each text fits its control whole.
 constexpr const char* kFontFamily = "DejaVu Sans";
 constexpr int kFontPixelSize = 10;
-
-#ifdef Q_OS_WIN
-// Windows comes without the window's font: the program carries it and adds it to the fonts the
-// application knows as soon as it starts, before any window asks for it.
-void AddCarriedFont() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
-}
-Q_COREAPP_STARTUP_FUNCTION(AddCarriedFont)
-#endif
 
 // An entry's text as quoted in a message: long texts are cut between two characters, so the
 // message stays readable.
@@ -147,6 +132,14 @@ QList<frmMandelbrot::Placed> frmMandelbrot::Layout() {
   return layout;
 }
 
+QRect frmMandelbrot::PlotInnerArea() {
+  const auto plot = std::find_if(Controls().begin(), Controls().end(), [](const Control& c) {
+    const auto* member = std::get_if<ui::PlotArea * frmMandelbrot::*>(&c.member);
+    return member && *member == &frmMandelbrot::pctGraph;
+  });
+  return ui::PlotArea::InnerArea(FromTwips(plot->place));
+}
+
 frmMandelbrot::frmMandelbrot(QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(tr("Начальное значение"), this)),
@@ -184,7 +177,8 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   // An entry takes what a person can mean as a number, and refuses a longer text whole.
   for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new ui::EntryLengthLimit(field);
 
-  pctGraph->SetCoordinates(kGraphCoordinates);
+  // The plot area's user coordinates at start; each run replaces the width alone.
+  pctGraph->SetCoordinates(ui::UserCoordinates{});
   pctGraph->setFocusPolicy(Qt::NoFocus);
   cmdCalc->setDefault(true);
 

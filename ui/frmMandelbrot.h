@@ -8,7 +8,7 @@
 #include <QString>
 #include <span>
 
-#include "calc/CalculationRun.h"
+#include "CalculationRun.h"
 
 class QCheckBox;
 class QKeyEvent;
@@ -43,6 +43,8 @@ class frmMandelbrot : public QDialog {
   // tests compare the shown window with.
   static QSize ClientSize();
   static QList<Placed> Layout();
+  // The plot area's inner area within the client area, where the run draws.
+  static QRect PlotInnerArea();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

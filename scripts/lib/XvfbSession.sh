@@ -11,9 +11,10 @@
 #   start_program [VAR=VALUE]... start the program with a Russian number format (plus the given
 #                                variables) and wait for its window: sets app_pid and window
 #   shows_windows COUNT          succeed if the program shows COUNT windows (its own and dialogs)
-#   read_layout                  set window_width, window_height and place_NAME ("LEFT TOP WIDTH
-#                                HEIGHT" within the window) for each control NAME, as the program
-#                                lays them out: from the tool named by WINDOW_LAYOUT
+#   read_layout                  set window_width, window_height, plot_inner (the plot's drawing
+#                                area) and place_NAME ("LEFT TOP WIDTH HEIGHT" within the window)
+#                                for each control NAME, as the program lays them out: from the
+#                                tool named by WINDOW_LAYOUT
 #   control_middle NAME          set middle_x and middle_y to the middle of control NAME, within
 #                                the window (after read_layout)
 #   expect_exit STATUS SECONDS WHAT
@@ -36,8 +37,8 @@ xvfb_pid=
 app_pid=
 window=
 status=
-# shellcheck disable=SC2034 # the window's size, set by read_layout for the caller
-window_width='' window_height=''
+# shellcheck disable=SC2034 # the window's size and plot area, set by read_layout for the caller
+window_width='' window_height='' plot_inner=''
 
 # printf, since echo would turn the escapes in a tool's output into the bytes they stand for.
 fail() {

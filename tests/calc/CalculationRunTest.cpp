@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/CalculationRun.h"
+#include "CalculationRun.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ struct FakeWindow {
                                QStringLiteral("0,7"), QStringLiteral("0,3")};
   bool fractional = false;
 
-  QString EntryText(Entry e) const { return texts[static_cast<int>(e)]; }
+  QString EntryText(Entry e) const { return texts[static_cast<std::size_t>(e)]; }
   bool FractionalView() const { return fractional; }
   QLocale Locale() const { return QLocale(QLocale::Russian, QLocale::Russia); }
 
   FakeWindow& Set(Entry e, const char* text) {
-    texts[static_cast<int>(e)] = QString::fromUtf8(text);
+    texts[static_cast<std::size_t>(e)] = QString::fromUtf8(text);
     return *this;
   }
 };
@@ -290,7 +290,7 @@ TEST(OrbitArithmetic, DefaultsFollowTheExactOrbitAndFreezeAfterOverflow) {
     calc::NextPoint(x1, x2, 0.7, 0.3, next1, next2);
     x1 = next1;
     x2 = next2;
-    const auto& point = expected[std::min(i, 12) - 1];
+    const auto& point = expected[static_cast<std::size_t>(std::min(i, 12) - 1)];
     EXPECT_EQ(x1, point[0]) << "iteration " << i;
     EXPECT_EQ(x2, point[1]) << "iteration " << i;
   }
@@ -361,14 +361,14 @@ struct RecordingTraceSurface : RecordingSurface {
   void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
     ++blocks;
     calc::PlottedRange expected;
-    for (std::int64_t k = 0; k < count; ++k) expected.Add(block[k]);
+    for (std::int64_t k = 0; k < count; ++k) expected.Add(block[static_cast<std::size_t>(k)]);
     EXPECT_TRUE(SameRange(range, expected));
     EXPECT_GE(count, 1);
     EXPECT_LE(count, room);
     EXPECT_EQ(lastX, blockX + static_cast<float>(count - 1));
     EXPECT_LE(lastX, blockLastX);
     for (std::int64_t k = 0; k < count; ++k) {
-      const PlottedPoint next = block[k];
+      const PlottedPoint next = block[static_cast<std::size_t>(k)];
       const float x = blockX + static_cast<float>(k);
       if (calc::Drawable(end.first, next.first)) Line(endX, end.first, x, next.first, colours[0]);
       if (calc::Drawable(end.second, next.second)) {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "calc/PlottedPoint.h"
+#include "PlottedPoint.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "calc/StrToVal.h"
+#include "StrToVal.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "calc/CalculationRun.h"
-#include "calc/Colour.h"
-#include "doubles/ReferenceImage.h"
-#include "plot/PlotImage.h"
-#include "plot/PlotRaster.h"
+#include "CalculationRun.h"
+#include "Colour.h"
+#include "PlotImage.h"
+#include "PlotRaster.h"
+#include "ReferenceImage.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ Segment ScatteredSegment(const UserCoordinates& u, std::mt19937_64& rng) {
     default:
       break;
   }
-  return {x1, y1, x2, y2, kColours[std::uniform_int_distribution<int>(0, 2)(rng)]};
+  return {x1, y1, x2, y2, kColours[std::uniform_int_distribution<std::size_t>(0, 2)(rng)]};
 }
 
 // Points whose x grow from a little before the area to a little past it, in `count` steps of
@@ -379,8 +379,8 @@ void PrintTo(const RunCase& c, std::ostream* out) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, BufferedRunTest, testing::ValuesIn(kRunCases),
-                         [](const testing::TestParamInfo<RunCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RunCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // --- Orbits that repeat: the rest of the run drawn from one period ---------------------------
@@ -488,8 +488,8 @@ void PrintTo(const CycleCase& c, std::ostream* out) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orbits, RepeatingOrbitTest, testing::ValuesIn(kCycleCases),
-                         [](const testing::TestParamInfo<CycleCase>& info) {
-                           std::string name = info.param.run.name;
+                         [](const testing::TestParamInfo<CycleCase>& test) {
+                           std::string name = test.param.run.name;
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }
@@ -663,8 +663,8 @@ void PrintTo(const RuleCase& c, std::ostream* out) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, RasteriserRuleTest, testing::ValuesIn(kRuleCases),
-                         [](const testing::TestParamInfo<RuleCase>& info) {
-                           std::string name = info.param.name;
+                         [](const testing::TestParamInfo<RuleCase>& test) {
+                           std::string name = test.param.name;
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }

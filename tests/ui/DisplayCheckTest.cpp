@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/DisplayCheck.h"
+#include "desktop/DisplayCheck.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <QTest>
 #include <algorithm>
 
+#include "EntryLengthLimit.h"
+#include "PlotArea.h"
 #include "WindowFixture.h"
-#include "ui/EntryLengthLimit.h"
-#include "ui/PlotArea.h"
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 // The entries' length limit: a text that would make an entry longer is refused whole, however it
 // comes in, and said so; a text at the limit is taken whole and read as its number. Characters
@@ -263,8 +263,7 @@ void EntryLengthTest::undoHistoryStaysBounded_data() {
   QTest::addColumn<Edit>("edit");
   QTest::newRow("paste, then clear") << Edit::PasteAndClear;
   QTest::newRow("the same text pasted over all of it") << Edit::SamePasteOverAll;
-  QTest::newRow("a text one character apart pasted over all of it")
-      << Edit::NearlySamePasteOverAll;
+  QTest::newRow("a text one character apart pasted over all of it") << Edit::NearlySamePasteOverAll;
   QTest::newRow("an input method putting back the same text") << Edit::InputMethodPutsBack;
   QTest::newRow("an input method replacing a selection and the text after it with the same text")
       << Edit::InputMethodPutsBackOverASelection;

@@ -9,10 +9,10 @@
 #include <QTest>
 #include <memory>
 
+#include "EntryLengthLimit.h"
+#include "PlotArea.h"
 #include "WindowFixture.h"
-#include "ui/EntryLengthLimit.h"
-#include "ui/PlotArea.h"
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 // Texts a user may put into any entry field, each run through the window. Either the run draws
 // what the same entry written plainly draws, or the window reports the failure; in both cases

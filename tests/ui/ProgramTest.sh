@@ -58,12 +58,12 @@ xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 xdotool key Return
 
-# The plot area's inner area: the area less its 2-pixel border.
-# shellcheck disable=SC2086,SC2154 # the place's four numbers, which read_layout sets
-set -- $place_pctGraph
-inner_left=$(($1 + 2))
-inner_top=$(($2 + 2))
-inner_area=$(($3 - 4))x$(($4 - 4))+$inner_left+$inner_top
+# The plot area's inner area, where the run draws.
+# shellcheck disable=SC2086 # the place's four numbers
+set -- $plot_inner
+inner_left=$1
+inner_top=$2
+inner_area=$3x$4+$inner_left+$inner_top
 plot_drawn() {
   import -window "$window" "$work/window.png" || return 1
   colours=$(convert "$work/window.png" -crop "$inner_area" +repage -format %c histogram:info:-)

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <memory>
 
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 // The program's window, opened afresh for each test function, and its controls by name.
 class WindowFixture {

@@ -5,12 +5,13 @@
 //   window_width=297
 //   window_height=305
 //   place_txtN='136 61 73 19'      (left, top, width and height within the window)
+//   plot_inner='10 98 277 173'     (the plot area's inner area, where the run draws)
 //
 // usage: window-layout
 
 #include <cstdio>
 
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 int main() {
   const QSize size = frmMandelbrot::ClientSize();
@@ -20,5 +21,7 @@ int main() {
     std::printf("place_%s='%d %d %d %d'\n", control.objectName, r.x(), r.y(), r.width(),
                 r.height());
   }
+  const QRect inner = frmMandelbrot::PlotInnerArea();
+  std::printf("plot_inner='%d %d %d %d'\n", inner.x(), inner.y(), inner.width(), inner.height());
   return 0;
 }

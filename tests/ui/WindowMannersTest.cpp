@@ -9,8 +9,8 @@
 #include <QWindow>
 #include <functional>
 
+#include "PlotArea.h"
 #include "WindowFixture.h"
-#include "ui/PlotArea.h"
 
 // How the window and its dialogs live with the window system, as far as Qt's offscreen platform
 // shows it: a request to be maximised or full screen is answered at the fixed size, a window that

@@ -26,12 +26,12 @@
 #include <QWindow>
 #include <memory>
 
+#include "CalculationRun.h"
+#include "EntryLengthLimit.h"
+#include "PlotArea.h"
+#include "RunProgress.h"
 #include "WindowFixture.h"
-#include "calc/CalculationRun.h"
-#include "ui/EntryLengthLimit.h"
-#include "ui/PlotArea.h"
-#include "ui/RunProgress.h"
-#include "ui/frmMandelbrot.h"
+#include "frmMandelbrot.h"
 
 namespace {
 
@@ -736,7 +736,7 @@ void frmMandelbrotTest::pressDuringARunStartsNoOther() {
     }
     if (sincePress.elapsed() < 2 * ui::RunProgress::kShowAfterMs + 200) return;
     watcher.stop();
-    runsShown = dialogs.size();
+    runsShown = static_cast<int>(dialogs.size());
     for (QProgressDialog* dialog : dialogs) dialog->cancel();
   });
   watcher.start();

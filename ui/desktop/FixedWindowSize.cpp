@@ -1,4 +1,4 @@
-#include "ui/desktop/FixedWindowSize.h"
+#include "FixedWindowSize.h"
 
 #include <QEvent>
 #include <QTimer>

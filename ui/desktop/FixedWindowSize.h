@@ -10,22 +10,11 @@ class QWidget;
 namespace ui {
 
 // Holds a top-level window of fixed size (its minimum and maximum sizes the same) at that size,
-// whatever the window manager or the compositor asks.
-//
-// Window managers offer no resizing for such a window; a few offer maximising or full screen
-// anyway (xfwm4 grows such a window to the whole screen; openbox puts it in the corner of the
-// screen without its border). Whenever the system makes the window maximised or full screen, the
-// window asks to be a normal window again, and takes its size back once the system says it is one.
-//
-// On Wayland a maximised window must take the size the compositor configures: the title bar that
-// Qt draws there has a maximise box whatever the window's flags say, weston grants the request,
-// and Qt's Wayland plugin would answer at the fixed size, which weston ends as a protocol error.
-// So once the window asks to be maximised it may have any size; its controls keep their places,
-// and it asks to be normal again as above. A compositor that refuses the request says nothing:
-// after kAnswerWithinMs the size is fixed again. Full screen needs nothing of the kind there: a
-// full-screen surface may be smaller than the screen, so the window keeps its fixed size (Qt 6.4
-// keeps it itself; Qt 6.7 and later take the size the compositor configures, for a normal window
-// too, and the window is resized back); the window asks to be normal all the same.
+// whatever the window manager or the compositor asks: made maximised or full screen, the window
+// asks to be normal again and takes its size back once the system says it is one. A window that
+// asks to be maximised itself (the maximise box Qt draws on Wayland) may have any size until
+// then, or until kAnswerWithinMs pass without an answer. docs/desktop-notes.md tells which
+// window systems need what.
 class FixedWindowSize : public QObject {
   Q_OBJECT
 

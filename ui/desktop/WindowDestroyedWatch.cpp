@@ -1,10 +1,11 @@
-#include "ui/desktop/WindowDestroyedWatch.h"
+#include "WindowDestroyedWatch.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
 #include <QWindow>
+
+#include "Platform.h"
 
 // The X protocol's event layout; a build without the XCB header has no X11 platform to watch.
 #if __has_include(<xcb/xcb.h>)
@@ -16,8 +17,7 @@ namespace ui {
 
 WindowDestroyedWatch::WindowDestroyedWatch(QWidget* window) : QObject(window), window_(window) {
 #ifdef WATCH_X11
-  if (QGuiApplication::platformName() == QLatin1String("xcb"))
-    QCoreApplication::instance()->installNativeEventFilter(this);
+  if (OnX11()) QCoreApplication::instance()->installNativeEventFilter(this);
 #endif
 }
 

@@ -1,4 +1,4 @@
-#include "ui/desktop/WindowInputBlock.h"
+#include "WindowInputBlock.h"
 
 #include <QEvent>
 #include <QMetaObject>

@@ -1,13 +1,13 @@
-#include "ui/desktop/WindowManners.h"
+#include "WindowManners.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
 
-#include "ui/desktop/FixedWindowSize.h"
-#include "ui/desktop/WindowDestroyedWatch.h"
-#include "ui/desktop/WindowInputBlock.h"
+#include "FixedWindowSize.h"
+#include "WindowDestroyedWatch.h"
+#include "WindowInputBlock.h"
 
 namespace ui {
 

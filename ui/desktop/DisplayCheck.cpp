@@ -1,4 +1,4 @@
-#include "ui/DisplayCheck.h"
+#include "DisplayCheck.h"
 
 #include <QByteArray>
 #include <QList>
