@@ -14,24 +14,14 @@ send_state=$2
 . "$(dirname "$0")/XvfbSession.sh"
 
 require_tools Xvfb openbox xdotool xprop
-if [ ! -x "$send_state" ]; then
-  echo "SKIP: no _NET_WM_STATE sender (built only with the X11 development files)"
-  exit $skip
-fi
+require_state_sender "$send_state"
 
-wm_pid=
 spy_pid=
-trap 'end_child "$spy_pid"; end_child "$wm_pid"; cleanup' EXIT
-
-wm_running() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
+trap 'end_child "$spy_pid"; cleanup' EXIT
 
 read_layout
 start_xvfb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_until 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_window_manager openbox --sm-disable
 start_program
 
 # usage: normal_at_size WINDOW WIDTHxHEIGHT
@@ -74,12 +64,6 @@ held_at_size "$box" "$box_size" "the message box"
 xdotool key Return
 wait_until 5 shows_windows 1 || fail "the message box still shows after Enter"
 
-# usage: click_in_window CONTROL   (its middle)
-click_in_window() {
-  control_middle "$1"
-  xdotool mousemove --window "$window" "$middle_x" "$middle_y" click 1
-}
-
 is_active() {
   [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
@@ -109,13 +93,6 @@ handed_back() {
     esac
   done <"$work/active.log"
   [ "$last" = "$1" ]
-}
-
-# usage: type_into CONTROL TEXT   (over the control's text)
-type_into() {
-  click_in_window "$1"
-  xdotool key ctrl+a
-  xdotool type -- "$2"
 }
 
 # Starts a run of z = 0, c = -1.9, whose orbit does not repeat within billions of iterations, with

@@ -5,6 +5,10 @@
 #   require_tools TOOL...        exit 77 (skipped) unless every TOOL is installed
 #   start_xvfb                   start Xvfb and wait until its display accepts connections; its
 #                                screen is 640x480x24 unless xvfb_screen names another
+#   require_state_sender FILE    exit 77 (skipped) unless FILE, the _NET_WM_STATE sender, was built
+#   start_window_manager COMMAND...
+#                                start a window manager on the display (with the settings of a
+#                                new user) and wait until it manages the screen: sets wm_pid
 #   start_program [VAR=VALUE]... start the program with a Russian number format (plus the given
 #                                variables) and wait for its window: sets app_pid and window
 #   shows_windows COUNT          succeed if the program shows COUNT windows (its own and dialogs)
@@ -13,6 +17,8 @@
 #                                lays them out: from the tool named by WINDOW_LAYOUT
 #   control_middle NAME          set middle_x and middle_y to the middle of control NAME, within
 #                                the window (after read_layout)
+#   click_in_window NAME         click the middle of control NAME (after read_layout)
+#   type_into NAME TEXT          click control NAME and type TEXT over its text
 #   expect_exit STATUS SECONDS WHAT
 #                                fail unless the program exits with STATUS within SECONDS
 #   stop_program, stop_xvfb      end them and wait until they are gone
@@ -28,6 +34,7 @@ export LC_ALL
 skip=77
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 app_pid=
 window=
 status=
@@ -45,6 +52,13 @@ require_tools() {
       exit $skip
     fi
   done
+}
+
+require_state_sender() {
+  if [ ! -x "$1" ]; then
+    echo "SKIP: no _NET_WM_STATE sender (built only with the X11 development files)"
+    exit $skip
+  fi
 }
 
 # Runs COMMAND... every tenth of a second until it succeeds, for at most about SECONDS.
@@ -100,6 +114,16 @@ start_xvfb() {
     fail "display $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 }
 
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+start_window_manager() {
+  HOME=$work "$@" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_until 10 wm_running || fail "$1 did not start: $(cat "$work/wm.log")"
+}
+
 # Ends PID, a child of this shell (if any), and waits until it is gone.
 end_child() {
   [ -n "$1" ] || return 0
@@ -129,6 +153,17 @@ control_middle() {
   eval "set -- \$place_$1"
   middle_x=$(($1 + $3 / 2))
   middle_y=$(($2 + $4 / 2))
+}
+
+click_in_window() {
+  control_middle "$1"
+  xdotool mousemove --window "$window" "$middle_x" "$middle_y" click 1
+}
+
+type_into() {
+  click_in_window "$1"
+  xdotool key ctrl+a
+  xdotool type -- "$2"
 }
 
 visible_windows() {
@@ -178,6 +213,7 @@ stop_program() {
 
 cleanup() {
   stop_program
+  end_child "$wm_pid"
   stop_xvfb
   rm -rf "$work"
 }

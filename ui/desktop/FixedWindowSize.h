@@ -26,6 +26,14 @@ namespace ui {
 // full-screen surface may be smaller than the screen, so the window keeps its fixed size (Qt 6.4
 // keeps it itself; Qt 6.7 and later take the size the compositor configures, for a normal window
 // too, and the window is resized back); the window asks to be normal all the same.
+//
+// On X11 the window manager gives a window its place and size back as it leaves full screen or
+// maximised, and every size Qt sets writes the window's current place into WM_NORMAL_HINTS as
+// user-specified: set while the window stands full screen in the screen's corner, it moves the
+// window there for good (fluxbox, icewm, kwin_x11, i3). There the window only asks to be normal,
+// and sets its size only once it is normal again and the window manager has had kAnswerWithinMs
+// to give the size back; its fixed size is never lifted, since a window manager that maximises
+// it at that size asks nothing of the client.
 class FixedWindowSize : public QObject {
   Q_OBJECT
 
@@ -48,13 +56,17 @@ class FixedWindowSize : public QObject {
   void Hold();
   bool MayTakeSizeBack() const;
   void AskNormal(int times);
-  void Fix();
+  // Fixes the size again and ends asking to be normal. `settled`: the system has had its time to
+  // give the window its size back itself.
+  void Fix(bool settled);
 
   QWidget* window_;
   // The window's fixed size, taken whenever the system changes the window's state or size, since
   // a window such as a message box sets it only as it shows; kept while the window may have any
   // size or asks to be normal again. Invalid while unknown.
   QSize size_;
+  // X11: the window manager keeps the window's place and restores it.
+  const bool placedByWindowManager_;
   bool watching_ = false;
   // Set while the window may have any size because it asked to be maximised.
   bool released_ = false;
