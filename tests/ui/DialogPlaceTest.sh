@@ -29,10 +29,6 @@ place_of() {
   xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/.*user specified location: //p'
 }
 
-is_active() {
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
-}
-
 # usage: back_in_place WINDOW PLACE
 back_in_place() {
   ! xprop -id "$1" _NET_WM_STATE | grep -q 'FULLSCREEN\|MAXIMIZED' &&
@@ -83,22 +79,10 @@ $(echo "$before" | tr '\n' ' ')($(xprop -id "$1" _NET_WM_STATE))"
   done
 }
 
-dialog_of_window() {
-  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
-    head -n 1)
-  [ -n "$dialog" ]
-}
-
-# A run of z = 0, c = -1.9, whose orbit does not repeat within billions of iterations, shows its
-# progress until cancelled.
+# A long run shows its progress until cancelled.
 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
-type_into txtX1 0
-type_into txtX2 0
-type_into txtQ1 -1,9
-type_into txtQ2 0
-type_into txtN 10000000000
-xdotool key Return
-wait_until 5 dialog_of_window || fail "no progress dialog appeared"
+enter_run 10000000000
+wait_until 5 dialog_shown || fail "no progress dialog appeared"
 keeps_place "$dialog" "progress dialog"
 xdotool key Escape
 wait_until 5 shows_windows 1 || fail "Escape left the progress dialog open"
@@ -106,7 +90,7 @@ wait_until 5 shows_windows 1 || fail "Escape left the progress dialog open"
 # A zero count brings the message box.
 type_into txtN 0
 xdotool key Return
-wait_until 5 dialog_of_window || fail "no message box appeared"
+wait_until 5 dialog_shown || fail "no message box appeared"
 keeps_place "$dialog" "message box"
 xdotool key Return
 wait_until 5 shows_windows 1 || fail "Enter left the message box open"

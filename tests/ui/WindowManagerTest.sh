@@ -64,15 +64,6 @@ held_at_size "$box" "$box_size" "the message box"
 xdotool key Return
 wait_until 5 shows_windows 1 || fail "the message box still shows after Enter"
 
-is_active() {
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
-}
-
-# usage: has_focus WINDOW   (the keys go to it)
-has_focus() {
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
-
 spy_listening() {
   xprop -root -f TEST_SPY_MARK 8s -set TEST_SPY_MARK listening &&
     grep -q '^TEST_SPY_MARK.*"listening"' "$work/active.log"
@@ -95,19 +86,12 @@ handed_back() {
   [ "$last" = "$1" ]
 }
 
-# Starts a run of z = 0, c = -1.9, whose orbit does not repeat within billions of iterations, with
-# COUNT iterations, waits for its dialog, clicks the plot area, then presses KEY, which must close
+# Starts a run of COUNT iterations, waits for its dialog, clicks the plot area, then presses KEY, which must close
 # the dialog: WHAT names it.
 key_answers_dialog_after_click() {
-  type_into txtX1 0
-  type_into txtX2 0
-  type_into txtQ1 -1,9
-  type_into txtQ2 0
-  type_into txtN "$1"
-  xdotool key Return
+  enter_run "$1"
   wait_until 5 shows_windows 2 || fail "no $3 appeared"
-  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
-    head -n 1)
+  dialog_shown || fail "the $3 went"
   wait_until 5 is_active "$dialog" || fail "the $3 did not become the active window"
   # Every change of the active window from here on, the one active now first. xprop prints that
   # before the server has its request for changes: a mark set on the root window, once reported,

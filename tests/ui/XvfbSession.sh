@@ -19,6 +19,13 @@
 #                                the window (after read_layout)
 #   click_in_window NAME         click the middle of control NAME (after read_layout)
 #   type_into NAME TEXT          click control NAME and type TEXT over its text
+#   enter_run COUNT              type z = 0, c = -1.9 and COUNT into the entries and press Enter:
+#                                a long run for a large COUNT, whose orbit does not repeat within
+#                                billions of iterations
+#   dialog_shown                 succeed if a window of the program's other than its own shows
+#                                (a dialog or message box): sets dialog
+#   has_focus WINDOW             succeed if the keys go to WINDOW
+#   is_active WINDOW             succeed if WINDOW is the active one, as the window manager says
 #   expect_exit STATUS SECONDS WHAT
 #                                fail unless the program exits with STATUS within SECONDS
 #   stop_program, stop_xvfb      end them and wait until they are gone
@@ -164,6 +171,29 @@ type_into() {
   click_in_window "$1"
   xdotool key ctrl+a
   xdotool type -- "$2"
+}
+
+enter_run() {
+  type_into txtX1 0
+  type_into txtX2 0
+  type_into txtQ1 -1,9
+  type_into txtQ2 0
+  type_into txtN "$1"
+  xdotool key Return
+}
+
+dialog_shown() {
+  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
+    head -n 1)
+  [ -n "$dialog" ]
+}
+
+has_focus() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+is_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
 visible_windows() {
