@@ -1,6 +1,6 @@
 #!/bin/sh
 # The built program's dialogs under a window manager that grants full screen to a window of fixed
-# size and gives it its place back as it leaves (fluxbox, icewm): the progress dialog and the
+# size and gives it its place back as it leaves (fluxbox, icewm, i3): the progress dialog and the
 # message box, made full screen or maximised, come back where they stood, and their
 # WM_NORMAL_HINTS name no place they did not have.
 #
@@ -20,7 +20,13 @@ trap 'end_child "$spy_pid"; cleanup' EXIT
 
 read_layout
 start_xvfb
-start_window_manager "$wm"
+if [ "$wm" = i3 ]; then
+  # Without a configuration of the user's, i3's own starts a wizard that takes the keyboard.
+  printf 'focus_follows_mouse no\n' >"$work/i3.config"
+  start_window_manager i3 -c "$work/i3.config"
+else
+  start_window_manager "$wm"
+fi
 start_program
 
 # usage: place_of WINDOW   (its place on the screen and the place its size hints name)
@@ -36,7 +42,7 @@ back_in_place() {
 }
 
 manages() {
-  xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_CLOSE
+  xprop -id "$1" WM_STATE | grep -q 'window state: Normal'
 }
 
 spy_listening() {
@@ -52,9 +58,8 @@ granted() {
 # usage: keeps_place DIALOG WHAT
 keeps_place() {
   wait_until 5 is_active "$1" || fail "the $2 did not become the active window"
-  # A request that comes before the window manager manages the window whole may go unanswered;
-  # the actions it allows the window come with that.
-  wait_until 5 manages "$1" || fail "$wm announces no actions for the $2"
+  # A request that comes before the window manager manages the window may go unanswered.
+  wait_until 5 manages "$1" || fail "$wm does not manage the $2"
   before=$(place_of "$1")
   for states in _NET_WM_STATE_FULLSCREEN "_NET_WM_STATE_MAXIMIZED_HORZ _NET_WM_STATE_MAXIMIZED_VERT"; do
     # Every change of the dialog's state from here on. xprop prints the state before the server
