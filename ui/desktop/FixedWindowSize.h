@@ -29,11 +29,12 @@ namespace ui {
 //
 // On X11 the window manager gives a window its place and size back as it leaves full screen or
 // maximised, and every size Qt sets writes the window's current place into WM_NORMAL_HINTS as
-// user-specified: set while the window stands full screen in the screen's corner, it moves the
-// window there for good (fluxbox, icewm, kwin_x11, i3). There the window only asks to be normal,
-// and sets its size only once it is normal again and the window manager has had kAnswerWithinMs
-// to give the size back; its fixed size is never lifted, since a window manager that maximises
-// it at that size asks nothing of the client.
+// user-specified, once the window has been moved (QXcbWindow::propagateSizeHints; a dialog is
+// moved as Qt centres it over its window): set while the window stands full screen in the
+// screen's corner, it moves the window there for good (fluxbox, icewm, kwin_x11, i3). There the
+// window only asks to be normal, and sets its size only once it is normal again and the window
+// manager has had kAnswerWithinMs to give the size back; its fixed size is never lifted, since a
+// window manager that maximises it at that size asks nothing of the client.
 class FixedWindowSize : public QObject {
   Q_OBJECT
 
