@@ -53,6 +53,12 @@ QRect FromTwips(const TwipRect& r) {
 constexpr const char* kFontFamily = "DejaVu Sans";
 constexpr int kFontPixelSize = 10;
 
+// An entry's text at start: its value in the window's number format («0,6» where the decimal
+// separator is a comma, «0.6» where it is a point), so that it reads as that value in any locale.
+QString DefaultText(const QLocale& locale, double value) {
+  return locale.toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
 // An entry's text as quoted in a message: long texts are cut between two characters, so the
 // message stays readable.
 QString Quoted(const QString& text) {
@@ -143,13 +149,13 @@ QRect frmMandelbrot::PlotInnerArea() {
 frmMandelbrot::frmMandelbrot(QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(tr("Начальное значение"), this)),
-      txtX1(new QLineEdit(QStringLiteral("0,6"), this)),
-      txtX2(new QLineEdit(QStringLiteral("0,6"), this)),
+      txtX1(new QLineEdit(DefaultText(Locale(), 0.6), this)),
+      txtX2(new QLineEdit(DefaultText(Locale(), 0.6), this)),
       Label2(new QLabel(tr("Параметр"), this)),
-      txtQ1(new QLineEdit(QStringLiteral("0,7"), this)),
-      txtQ2(new QLineEdit(QStringLiteral("0,3"), this)),
+      txtQ1(new QLineEdit(DefaultText(Locale(), 0.7), this)),
+      txtQ2(new QLineEdit(DefaultText(Locale(), 0.3), this)),
       Label3(new QLabel(tr("Количество итераций"), this)),
-      txtN(new QLineEdit(QStringLiteral("10"), this)),
+      txtN(new QLineEdit(DefaultText(Locale(), 10), this)),
       cmdCalc(new QPushButton(tr("Вычислить"), this)),
       pctGraph(new ui::PlotArea(this)),
       chkView(new QCheckBox(tr("Отображать только дробную часть"), this)) {
@@ -279,7 +285,10 @@ void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
       text = tr("Количество итераций должно быть числом, отличным от нуля.");
       break;
     case Status::CountTooLarge:
-      text = tr("Слишком большое количество итераций: допускается не более 9 007 199 254 740 991.");
+      // The locale groups digits with a no-break space where it groups them with a space
+      // (U+00A0, U+202F, both in the window's font): the number stays on one line.
+      text = tr("Слишком большое количество итераций: допускается не более %1.")
+                 .arg(Locale().toString(static_cast<qlonglong>(calc::kCountLimit) - 1));
       break;
     case Status::CountBeyondSingle:
       text = tr("Количество итераций выходит за пределы допустимого диапазона.");

@@ -8,6 +8,10 @@
 #   skip_test REASON             exit 77 (skipped), saying why also to ctest's summary
 #   start_xvfb                   start Xvfb and wait until its display accepts connections; its
 #                                screen is 640x480x24 unless xvfb_screen names another
+#   require_state_sender FILE    exit 77 (skipped) unless FILE, the _NET_WM_STATE sender, was built
+#   start_window_manager COMMAND...
+#                                start a window manager on the display (with the settings of a
+#                                new user) and wait until it manages the screen: sets wm_pid
 #   start_program [VAR=VALUE]... start the program with a Russian number format (plus the given
 #                                variables) and wait for its window: sets app_pid and window
 #   shows_windows COUNT          succeed if the program shows COUNT windows (its own and dialogs)
@@ -17,6 +21,15 @@
 #                                tool named by WINDOW_LAYOUT
 #   control_middle NAME          set middle_x and middle_y to the middle of control NAME, within
 #                                the window (after read_layout)
+#   click_in_window NAME         click the middle of control NAME (after read_layout)
+#   type_into NAME TEXT          click control NAME and type TEXT over its text
+#   enter_run COUNT              type z = 0, c = -1.9 and COUNT into the entries and press Enter:
+#                                a long run for a large COUNT, whose orbit does not repeat within
+#                                billions of iterations
+#   dialog_shown                 succeed if a window of the program's other than its own shows
+#                                (a dialog or message box): sets dialog
+#   has_focus WINDOW             succeed if the keys go to WINDOW
+#   is_active WINDOW             succeed if WINDOW is the active one, as the window manager says
 #   expect_exit STATUS SECONDS WHAT
 #                                fail unless the program exits with STATUS within SECONDS
 #   stop_program, stop_xvfb      end them and wait until they are gone
@@ -34,6 +47,7 @@ skip=77
 work=$(mktemp -d)
 mkfifo "$work/watchdog"
 xvfb_pid=
+wm_pid=
 app_pid=
 window=
 status=
@@ -65,7 +79,8 @@ require_tools() {
     case $tool in
       Xvfb) package=xvfb ;;
       xprop) package=x11-utils ;;
-      import | convert) package=imagemagick ;;
+      import | convert | compare) package=imagemagick ;;
+      i3) package=i3-wm ;;
       dbus-run-session) package=dbus-daemon ;;
       *) package=$tool ;;
     esac
@@ -76,6 +91,13 @@ require_tools() {
     esac
   done
   [ -z "$tools" ] || skip_test "not installed: $tools (Debian: apt install $packages)"
+}
+
+require_state_sender() {
+  if [ ! -x "$1" ]; then
+    skip_test "no _NET_WM_STATE sender, built only with the X11 development files" \
+      "(Debian: apt install libx11-dev, then configure again)"
+  fi
 }
 
 # Runs COMMAND... every tenth of a second until it succeeds, for at most about SECONDS.
@@ -137,6 +159,16 @@ start_xvfb() {
     fail "display $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 }
 
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+start_window_manager() {
+  HOME=$work "$@" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_until 10 wm_running || fail "$1 did not start: $(cat "$work/wm.log")"
+}
+
 # Ends PID, a child of this shell (if any), and waits until it is gone.
 end_child() {
   [ -n "$1" ] || return 0
@@ -167,6 +199,40 @@ control_middle() {
   eval "set -- \$place_$1"
   middle_x=$(($1 + $3 / 2))
   middle_y=$(($2 + $4 / 2))
+}
+
+click_in_window() {
+  control_middle "$1"
+  xdotool mousemove --window "$window" "$middle_x" "$middle_y" click 1
+}
+
+type_into() {
+  click_in_window "$1"
+  xdotool key ctrl+a
+  xdotool type -- "$2"
+}
+
+enter_run() {
+  type_into txtX1 0
+  type_into txtX2 0
+  type_into txtQ1 -1,9
+  type_into txtQ2 0
+  type_into txtN "$1"
+  xdotool key Return
+}
+
+dialog_shown() {
+  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
+    head -n 1)
+  [ -n "$dialog" ]
+}
+
+has_focus() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+is_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
 visible_windows() {
@@ -216,6 +282,7 @@ stop_program() {
 
 cleanup() {
   stop_program
+  end_child "$wm_pid"
   stop_xvfb
   rm -rf "$work"
 }

@@ -15,24 +15,14 @@ send_state=$2
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
 require_tools Xvfb openbox xdotool xprop
-if [ ! -x "$send_state" ]; then
-  skip_test "no _NET_WM_STATE sender, built only with the X11 development files" \
-    "(Debian: apt install libx11-dev, then configure again)"
-fi
+require_state_sender "$send_state"
 
-wm_pid=
 spy_pid=
-trap 'end_child "$spy_pid"; end_child "$wm_pid"; cleanup' EXIT
-
-wm_running() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
+trap 'end_child "$spy_pid"; cleanup' EXIT
 
 read_layout
 start_xvfb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_until 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_window_manager openbox --sm-disable
 start_program
 
 # usage: normal_at_size WINDOW WIDTHxHEIGHT
@@ -75,21 +65,6 @@ held_at_size "$box" "$box_size" "the message box"
 xdotool key Return
 wait_until 5 shows_windows 1 || fail "the message box still shows after Enter"
 
-# usage: click_in_window CONTROL   (its middle)
-click_in_window() {
-  control_middle "$1"
-  xdotool mousemove --window "$window" "$middle_x" "$middle_y" click 1
-}
-
-is_active() {
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
-}
-
-# usage: has_focus WINDOW   (the keys go to it)
-has_focus() {
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
-
 spy_listening() {
   xprop -root -f TEST_SPY_MARK 8s -set TEST_SPY_MARK listening &&
     grep -q '^TEST_SPY_MARK.*"listening"' "$work/active.log"
@@ -112,26 +87,12 @@ handed_back() {
   [ "$last" = "$1" ]
 }
 
-# usage: type_into CONTROL TEXT   (over the control's text)
-type_into() {
-  click_in_window "$1"
-  xdotool key ctrl+a
-  xdotool type -- "$2"
-}
-
-# Starts a run of z = 0, c = -1.9, whose orbit does not repeat within billions of iterations, with
-# COUNT iterations, waits for its dialog, clicks the plot area, then presses KEY, which must close
+# Starts a run of COUNT iterations, waits for its dialog, clicks the plot area, then presses KEY, which must close
 # the dialog: WHAT names it.
 key_answers_dialog_after_click() {
-  type_into txtX1 0
-  type_into txtX2 0
-  type_into txtQ1 -1,9
-  type_into txtQ2 0
-  type_into txtN "$1"
-  xdotool key Return
+  enter_run "$1"
   wait_until 5 shows_windows 2 || fail "no $3 appeared"
-  dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -v "^$window\$" |
-    head -n 1)
+  dialog_shown || fail "the $3 went"
   wait_until 5 is_active "$dialog" || fail "the $3 did not become the active window"
   # Every change of the active window from here on, the one active now first. xprop prints that
   # before the server has its request for changes: a mark set on the root window, once reported,

@@ -22,9 +22,12 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "CalculationRun.h"
 #include "EntryLengthLimit.h"
@@ -118,6 +121,10 @@ class frmMandelbrotTest : public QObject, public WindowFixture {
   void enterRunsTheCalculation_data();
   void enterRunsTheCalculation();
   void defaultRunDrawsAxisAndTraces();
+  void defaultsReadAsTheirValuesInEveryLocale_data();
+  void defaultsReadAsTheirValuesInEveryLocale();
+  void countLimitStaysOnOneLine_data();
+  void countLimitStaysOnOneLine();
   void escapeLeavesTheWindowOpen();
   void preparationFailureIsReported_data();
   void preparationFailureIsReported();
@@ -150,6 +157,7 @@ void frmMandelbrotTest::init() {
 
 void frmMandelbrotTest::cleanup() {
   CloseWindow();
+  PinLocale();
   QApplication::setPalette(QPalette());
 }
 
@@ -488,6 +496,109 @@ void frmMandelbrotTest::defaultRunDrawsAxisAndTraces() {
   QCOMPARE(Plot(), first);
 }
 
+void frmMandelbrotTest::defaultsReadAsTheirValuesInEveryLocale_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("fraction");
+  QTest::newRow("comma locale, Russian")
+      << QLocale(QLocale::Russian, QLocale::Russia) << QStringLiteral("0,6");
+  QTest::newRow("comma locale, German")
+      << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("0,6");
+  QTest::newRow("comma locale, French")
+      << QLocale(QLocale::French, QLocale::France) << QStringLiteral("0,6");
+  QTest::newRow("point locale, English")
+      << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("0.6");
+  QTest::newRow("point locale, Japanese")
+      << QLocale(QLocale::Japanese, QLocale::Japan) << QStringLiteral("0.6");
+  QTest::newRow("C locale") << QLocale::c() << QStringLiteral("0.6");
+}
+
+// The entries at start hold 0.6, 0.6, 0.7, 0.3 and 10 in the window's number format, and a run
+// draws from them what it draws in a Russian window. Where no locale is set at all, Qt's is C;
+// the program itself is run without one under an X server.
+void frmMandelbrotTest::defaultsReadAsTheirValuesInEveryLocale() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, fraction);
+  RunWithEnter();
+  const QImage russian = Plot();
+  VerifyDefaultRun(russian);
+
+  CloseWindow();
+  QLocale::setDefault(locale);
+  QVERIFY(OpenWindow());
+  QCOMPARE(window_->Locale(), locale);
+  QCOMPARE(Child<QLineEdit>("txtX1")->text(), fraction);
+  const struct {
+    const char* name;
+    double value;
+  } defaults[] = {{"txtX1", 0.6}, {"txtX2", 0.6}, {"txtQ1", 0.7}, {"txtQ2", 0.3}, {"txtN", 10}};
+  for (const auto& entry : defaults) {
+    const QString text = Child<QLineEdit>(entry.name)->text();
+    QCOMPARE(calc::StrToVal(text, locale), std::optional<double>(entry.value));
+  }
+  RunWithEnter();
+  QCOMPARE(Plot(), russian);
+}
+
+void frmMandelbrotTest::countLimitStaysOnOneLine_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::newRow("Russian, no-break space") << QLocale(QLocale::Russian, QLocale::Russia);
+  QTest::newRow("French, narrow no-break space") << QLocale(QLocale::French, QLocale::France);
+  QTest::newRow("English, commas") << QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// The message names the largest count a run takes, in the window's number format, and however
+// it wraps, in its box, at the window's width or at any other, the number stays on one line.
+void frmMandelbrotTest::countLimitStaysOnOneLine() {
+  QFETCH(QLocale, locale);
+  CloseWindow();
+  QLocale::setDefault(locale);
+  QVERIFY(OpenWindow());
+  Child<QLineEdit>("txtN")->setText(QStringLiteral("1e300"));
+  RunWithEnter();
+  auto* box = window_->findChild<QMessageBox*>(QStringLiteral("msgRunFailure"));
+  QVERIFY(box);
+  QTRY_VERIFY(box->isVisible());
+
+  const QString text = box->text();
+  const QRegularExpressionMatch number =
+      QRegularExpression(QStringLiteral("\\d(\\D?\\d)*")).match(text);
+  QVERIFY2(number.hasMatch(), qPrintable(text));
+  bool isNumber = false;
+  QCOMPARE(locale.toLongLong(number.captured(), &isNumber),
+           static_cast<qlonglong>(calc::kCountLimit) - 1);
+  QVERIFY2(isNumber, qPrintable(number.captured()));
+
+  QLabel* label = nullptr;
+  for (QLabel* candidate : box->findChildren<QLabel*>())
+    if (candidate->text() == text) label = candidate;
+  QVERIFY(label);
+  // Where each line of the text begins and ends, laid out at `width` pixels.
+  const auto linesAt = [&](int width) {
+    QTextLayout layout(text, label->font());
+    layout.beginLayout();
+    QList<std::pair<qsizetype, qsizetype>> lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines.append({line.textStart(), line.textStart() + line.textLength()});
+    }
+    layout.endLayout();
+    return lines;
+  };
+  const int boxWidth = label->contentsRect().width();
+  QVERIFY2(linesAt(boxWidth).size() > 1, "the message fits one line of its box");
+  QVERIFY2(linesAt(window_->width()).size() > 1, "the message fits one line of the window");
+  const QFontMetrics metrics(label->font());
+  for (int width = metrics.horizontalAdvance(number.captured());
+       width <= metrics.horizontalAdvance(text); ++width) {
+    for (const auto& [start, end] : linesAt(width)) {
+      QVERIFY2(end <= number.capturedStart() || end >= number.capturedEnd(),
+               qPrintable(QStringLiteral("«%1» ends a line at %2 pixels")
+                              .arg(text.mid(start, end - start))
+                              .arg(width)));
+    }
+  }
+}
+
 void frmMandelbrotTest::escapeLeavesTheWindowOpen() {
   QSignalSpy rejected(window_.get(), &QDialog::rejected);
   QTest::keyClick(Child<QLineEdit>("txtX1"), Qt::Key_Escape);
@@ -554,7 +665,8 @@ void frmMandelbrotTest::preparationFailureIsReported_data() {
   QTest::newRow("count from 2^53 on")
       << QByteArray("txtN") << QStringLiteral("9007199254740992")
       << QStringLiteral(
-             "Слишком большое количество итераций: допускается не более 9 007 199 254 740 991.");
+             "Слишком большое количество итераций: допускается не более "
+             "9\u00a0007\u00a0199\u00a0254\u00a0740\u00a0991.");
   QTest::newRow("negative count beyond single precision")
       << QByteArray("txtN") << QStringLiteral("-1e39")
       << QStringLiteral("Количество итераций выходит за пределы допустимого диапазона.");

@@ -1,6 +1,7 @@
 #include "FixedWindowSize.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -13,7 +14,10 @@ constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullSc
 
 }  // namespace
 
-FixedWindowSize::FixedWindowSize(QWidget* window) : QObject(window), window_(window) {
+FixedWindowSize::FixedWindowSize(QWidget* window)
+    : QObject(window),
+      window_(window),
+      placedByWindowManager_(QGuiApplication::platformName() == QLatin1String("xcb")) {
   window_->installEventFilter(this);
 }
 
@@ -50,11 +54,13 @@ bool FixedWindowSize::TakeSize() {
 }
 
 void FixedWindowSize::StateRequested(Qt::WindowState state) {
-  if (state != Qt::WindowMaximized || released_ || restoring_ || !TakeSize()) return;
+  if (placedByWindowManager_ || state != Qt::WindowMaximized || released_ || restoring_ ||
+      !TakeSize())
+    return;
   released_ = true;
   window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   QTimer::singleShot(kAnswerWithinMs, this, [this] {
-    if (released_ && !restoring_ && !(window_->windowState() & kLargeStates)) Fix();
+    if (released_ && !restoring_ && !(window_->windowState() & kLargeStates)) Fix(true);
   });
 }
 
@@ -79,10 +85,11 @@ void FixedWindowSize::Hold() {
   // Normal again after asking. Otherwise nothing of this object's is to be undone: a window that
   // was asked to be maximised and has no answer yet would break the state to come if it shrank,
   // and a window that sets its own fixed size anew (a message box) is left to do so.
-  if (restoring_) Fix();
+  if (restoring_) Fix(false);
 }
 
 bool FixedWindowSize::MayTakeSizeBack() const {
+  if (placedByWindowManager_) return false;
   const Qt::WindowStates states = window_->windowState();
   // A maximised surface must have the configured size; a normal or full-screen one may be
   // smaller. A normal window that asked to be maximised waits for the answer, and one whose
@@ -102,7 +109,15 @@ void FixedWindowSize::AskNormal(int times) {
   if (times > 1) QTimer::singleShot(kAskEveryMs, this, [this, times] { AskNormal(times - 1); });
 }
 
-void FixedWindowSize::Fix() {
+void FixedWindowSize::Fix(bool settled) {
+  // Until the window manager's answer comes, Qt may still hold the full-screen geometry, whose
+  // corner a resize would name as the window's place.
+  if (placedByWindowManager_ && !settled && window_->size() != size_) {
+    QTimer::singleShot(kAnswerWithinMs, this, [this] {
+      if (restoring_) Fix(true);
+    });
+    return;
+  }
   released_ = false;
   restoring_ = false;
   if (window_->maximumSize() != size_ || window_->size() != size_) window_->setFixedSize(size_);

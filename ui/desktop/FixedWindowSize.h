@@ -15,6 +15,9 @@ namespace ui {
 // asks to be maximised itself (the maximise box Qt draws on Wayland) may have any size until
 // then, or until kAnswerWithinMs pass without an answer. docs/desktop-notes.md tells which
 // window systems need what.
+// On X11 it only asks to be normal and sets its size once the window manager has had
+// kAnswerWithinMs to give the place back, so that no place hint is written while the window
+// stands full screen in the screen's corner.
 class FixedWindowSize : public QObject {
   Q_OBJECT
 
@@ -37,13 +40,17 @@ class FixedWindowSize : public QObject {
   void Hold();
   bool MayTakeSizeBack() const;
   void AskNormal(int times);
-  void Fix();
+  // Fixes the size again and ends asking to be normal. `settled`: the system has had its time to
+  // give the window its size back itself.
+  void Fix(bool settled);
 
   QWidget* window_;
   // The window's fixed size, taken whenever the system changes the window's state or size, since
   // a window such as a message box sets it only as it shows; kept while the window may have any
   // size or asks to be normal again. Invalid while unknown.
   QSize size_;
+  // X11: the window manager keeps the window's place and restores it.
+  const bool placedByWindowManager_;
   bool watching_ = false;
   // Set while the window may have any size because it asked to be maximised.
   bool released_ = false;

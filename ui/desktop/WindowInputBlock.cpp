@@ -1,6 +1,7 @@
 #include "WindowInputBlock.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -31,7 +32,19 @@ void WindowInputBlock::Release() {
 
 bool WindowInputBlock::eventFilter(QObject* watched, QEvent* event) {
   if (watched != dialog_) return FilterWindow(event);
-  if (event->type() == QEvent::Show) Block();
+  if (event->type() == QEvent::Show) {
+    Block();
+    // A window manager gives the keyboard to a dialog that shows over the window it was in; with
+    // none, as on a bare X server, the keys would stay with the blocked window. So the dialog
+    // asks for them, once shown: Qt's X11 platform activates a window once it is mapped.
+    if (window_ && QGuiApplication::focusWindow() == window_)
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (window_ && dialog_->isVisible()) dialog_->activateWindow();
+          },
+          Qt::QueuedConnection);
+  }
   if (event->type() == QEvent::Hide) Release();
   return false;
 }

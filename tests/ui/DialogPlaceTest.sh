@@ -1,0 +1,105 @@
+#!/bin/sh
+# The built program's dialogs under a window manager that grants full screen to a window of fixed
+# size and gives it its place back as it leaves (fluxbox, icewm, i3): the progress dialog and the
+# message box, made full screen or maximised, come back where they stood, and their
+# WM_NORMAL_HINTS name no place they did not have.
+#
+# usage: DialogPlaceTest.sh PROGRAM SEND-WINDOW-STATE WINDOW-MANAGER
+# Exits 77 (skipped) when the window manager or the X tools it needs are not installed.
+
+program=$1
+send_state=$2
+wm=$3
+# shellcheck source=scripts/lib/XvfbSession.sh
+. "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
+
+require_tools Xvfb "$wm" xdotool xprop
+require_state_sender "$send_state"
+
+spy_pid=
+trap 'end_child "$spy_pid"; cleanup' EXIT
+
+read_layout
+start_xvfb
+if [ "$wm" = i3 ]; then
+  # Without a configuration of the user's, i3's own starts a wizard that takes the keyboard.
+  printf 'focus_follows_mouse no\n' >"$work/i3.config"
+  start_window_manager i3 -c "$work/i3.config"
+else
+  start_window_manager "$wm"
+fi
+start_program
+
+# usage: place_of WINDOW   (its place on the screen and the place its size hints name)
+place_of() {
+  xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9,-]*\).*/\1/p'
+  xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/.*user specified location: //p'
+}
+
+# usage: back_in_place WINDOW PLACE
+back_in_place() {
+  ! xprop -id "$1" _NET_WM_STATE | grep -q 'FULLSCREEN\|MAXIMIZED' &&
+    [ "$(place_of "$1")" = "$2" ]
+}
+
+manages() {
+  xprop -id "$1" WM_STATE | grep -q 'window state: Normal'
+}
+
+spy_listening() {
+  xprop -id "$1" -f TEST_SPY_MARK 8s -set TEST_SPY_MARK listening &&
+    grep -q '^TEST_SPY_MARK.*"listening"' "$work/states.log"
+}
+
+# usage: granted STATE   (the window manager put the state on the dialog since the spy started)
+granted() {
+  grep -q "^_NET_WM_STATE.*$1" "$work/states.log"
+}
+
+# usage: keeps_place DIALOG WHAT
+keeps_place() {
+  wait_until 5 is_active "$1" || fail "the $2 did not become the active window"
+  # A request that comes before the window manager manages the window may go unanswered.
+  wait_until 5 manages "$1" || fail "$wm does not manage the $2"
+  before=$(place_of "$1")
+  for states in _NET_WM_STATE_FULLSCREEN "_NET_WM_STATE_MAXIMIZED_HORZ _NET_WM_STATE_MAXIMIZED_VERT"; do
+    # Every change of the dialog's state from here on. xprop prints the state before the server
+    # has its request for changes: a mark set on the dialog, once reported, shows that no change
+    # is missed. xprop follows only a property whose name the server knows.
+    xprop -id "$1" -f TEST_SPY_MARK 8s -set TEST_SPY_MARK set || fail "cannot mark the $2"
+    xprop -id "$1" -spy _NET_WM_STATE TEST_SPY_MARK >"$work/states.log" 2>&1 &
+    spy_pid=$!
+    wait_until 5 spy_listening "$1" || fail "xprop does not report the $2's state"
+    # shellcheck disable=SC2086 # one or two states
+    "$send_state" "$1" $states || fail "cannot send $states to the $2"
+    # Full screen is granted to a window of fixed size; maximising may be refused.
+    if [ "$states" = _NET_WM_STATE_FULLSCREEN ]; then
+      wait_until 5 granted FULLSCREEN ||
+        fail "$wm never made the $2 full screen: $(cat "$work/states.log")"
+    fi
+    wait_until 5 back_in_place "$1" "$before" ||
+      fail "asked for $states, the $2 stands at $(place_of "$1" | tr '\n' ' ')instead of \
+$(echo "$before" | tr '\n' ' ')($(xprop -id "$1" _NET_WM_STATE))"
+    end_child "$spy_pid"
+    spy_pid=
+  done
+}
+
+# A long run shows its progress until cancelled.
+xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+enter_run 10000000000
+wait_until 5 dialog_shown || fail "no progress dialog appeared"
+keeps_place "$dialog" "progress dialog"
+xdotool key Escape
+wait_until 5 shows_windows 1 || fail "Escape left the progress dialog open"
+
+# A zero count brings the message box.
+type_into txtN 0
+xdotool key Return
+wait_until 5 dialog_shown || fail "no message box appeared"
+keeps_place "$dialog" "message box"
+xdotool key Return
+wait_until 5 shows_windows 1 || fail "Enter left the message box open"
+
+program_running || fail "the program ended: $(tail "$work/program.log")"
+echo "PASS"
