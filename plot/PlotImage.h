@@ -12,6 +12,7 @@
 #include "calc/Colour.h"
 #include "calc/PlotSurface.h"
 #include "calc/PlottedPoint.h"
+#include "calc/RowCover.h"
 #include "plot/PlotRaster.h"
 
 namespace plot {
@@ -40,7 +41,8 @@ struct UserCoordinates {
 // pixels at all. A segment that leaves the column, and every segment drawn by Line, is painted
 // at once. Either way the result is the image that painting every segment in order with the
 // rasteriser of PlotRaster.h would give. So within a column a segment that comes again later
-// changes nothing, and the blocks there fold repeats (calc::TraceBlock).
+// changes nothing, and the blocks there fold repeats (calc::TraceBlock). For the same reason a
+// column can be drawn from a record of the rows its segments cover (calc::CoverSurface).
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);
@@ -58,6 +60,13 @@ class PlotImage {
   [[gnu::always_inline]] inline calc::TraceBlock NextTraces(float x);
   [[gnu::always_inline]] inline void TakeTraces(std::int64_t count, float lastX,
                                                 const calc::PlottedRange& range);
+
+  // The rows of a column are the image's rows of device pixels.
+  int CoverRows() const { return deviceHeight_; }
+  void RecordCover(const calc::PlottedPoint* points, std::int64_t count,
+                   const calc::PlottedRange& range, calc::RowCover& cover);
+  bool CoverColumn() const { return column_ >= 0; }
+  void TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX);
 
   // The finished drawing. Drawing may go on afterwards.
   const QImage& Image();
@@ -88,9 +97,14 @@ class PlotImage {
   // The rows that a segment within the current column, from the finite device y py1 to py2,
   // paints; false when it passes wholly above or below the area.
   bool RowsInColumn(double py1, double py2, raster::RowRun& rows) const;
-  // Takes for `rgb` the rows not yet taken of a segment from device y py1 to py2 in the current
-  // column, counting them off `untaken`.
-  void TakeRows(double py1, double py2, QRgb rgb, int& untaken);
+  // Marks in target_ the rows that segments of values in `range` can paint in a column; returns
+  // how many there are.
+  int TargetRows(const calc::PlottedRange& range);
+  // Takes in `taken` the rows not yet taken of a segment from device y py1 to py2 in a column,
+  // counting them off `untaken`, and hands each word's fresh rows to fresh(word, bits).
+  template <class Fresh>
+  void TakeRows(double py1, double py2, std::uint64_t* taken, int& untaken, Fresh&& fresh) const;
+  void PaintRow(int row, QRgb rgb);
 
   UserCoordinates coordinates_;
   QColor background_;
