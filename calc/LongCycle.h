@@ -28,20 +28,59 @@ inline constexpr std::int64_t kLongestRecordedPeriod = std::int64_t{1} << 26;
 
 namespace detail {
 
-// The period of an orbit that returns to its current state after `multiple` steps: the first
-// return, if it comes within `longest` steps; 0 otherwise. From the second iteration on the
-// state is the current point alone (see CycleWatch).
-inline std::int64_t ExactPeriod(Orbit orbit, std::int64_t multiple, std::int64_t longest) {
+// Up to `count` steps from `orbit`, their plotted points stored one after the other and their
+// range added to `range`, stopping after a step that brings the point back to (x1, x2); returns
+// the steps done. From the second iteration on the state is the current point alone (see
+// CycleWatch). The comparison is off the orbit's chain of operations, a branch the processor
+// predicts.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline std::int64_t StepsUntilReturn(Orbit& orbit, PlottedPoint* points,
+                                                            std::int64_t count, double x1,
+                                                            double x2, PlottedRange& range) {
   CleanVectorState();
-  const double x1 = orbit.X1;
-  const double x2 = orbit.X2;
-  const std::int64_t limit = std::min(multiple, longest);
-  PlottedPoint unused;
-  for (std::int64_t k = 1; k <= limit; ++k) {
-    Advance<false>(orbit, unused);
-    if (orbit.X1 == x1 && SameBits(orbit.X1, x1) && SameBits(orbit.X2, x2)) return k;
+  Orbit o = orbit;
+  std::int64_t k = 0;
+  while (k < count) {
+    Advance<Fractional, floorBy>(o, points[k]);
+    ++k;
+    if (o.X1 == x1 && SameBits(o.X1, x1) && SameBits(o.X2, x2)) break;
   }
-  return 0;
+  processor::PointRange taken;
+  taken.AddAll(points, k);
+  range.Add(taken.Range());
+  orbit = o;
+  return k;
+}
+
+template <bool Fractional>
+[[gnu::noinline]] std::int64_t UntilReturn(Orbit& orbit, PlottedPoint* points, std::int64_t count,
+                                           double x1, double x2, PlottedRange& range) {
+  return StepsUntilReturn<Fractional, FloorBy::Arithmetic>(orbit, points, count, x1, x2, range);
+}
+
+template <bool Fractional>
+[[gnu::noinline]] CALC_ROUNDING_TARGET std::int64_t UntilReturnRounding(Orbit& orbit,
+                                                                        PlottedPoint* points,
+                                                                        std::int64_t count,
+                                                                        double x1, double x2,
+                                                                        PlottedRange& range) {
+  return StepsUntilReturn<Fractional, FloorBy::Instruction>(orbit, points, count, x1, x2, range);
+}
+
+template <bool Fractional>
+[[gnu::noinline]] CALC_VEX_TARGET std::int64_t UntilReturnVex(Orbit& orbit, PlottedPoint* points,
+                                                              std::int64_t count, double x1,
+                                                              double x2, PlottedRange& range) {
+  return StepsUntilReturn<Fractional, FloorBy::Instruction>(orbit, points, count, x1, x2, range);
+}
+
+using Until = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, double, double, PlottedRange&);
+
+template <bool Fractional>
+Until ChooseUntil() {
+  if (HasVexEncoding()) return &UntilReturnVex<Fractional>;
+  return Fractional && HasRoundingInstruction() ? &UntilReturnRounding<Fractional>
+                                                : &UntilReturn<Fractional>;
 }
 
 // One period of an orbit, recorded in blocks: for each, the state before it and the cover of its
@@ -49,33 +88,34 @@ inline std::int64_t ExactPeriod(Orbit orbit, std::int64_t multiple, std::int64_t
 template <bool Fractional, CoverSurface S>
 class PeriodRecord {
  public:
-  // At most this many blocks, and at least this many segments to a block, fewer only in a period
-  // that is shorter.
-  static constexpr std::int64_t kMostBlocks = 1024;
+  // At most this many blocks, and at least this many segments to a block, fewer only in the
+  // last.
+  static constexpr std::int64_t kMostBlocks = 4096;
   static constexpr std::int64_t kLeastBlock = 4096;
 
-  // `orbit` returns to its state after `period` steps.
-  PeriodRecord(const Orbit& orbit, std::int64_t period, S& surface)
-      : surface_(surface),
-        fill_(ChooseFill<Fractional, false>()),
-        period_(period),
-        block_(std::min(period, std::max(kLeastBlock, (period + kMostBlocks - 1) / kMostBlocks))),
-        points_(static_cast<std::size_t>(block_ + 1)) {
-    const std::int64_t blocks = (period_ + block_ - 1) / block_;
-    const int rows = surface_.CoverRows();
-    starts_.reserve(static_cast<std::size_t>(blocks));
-    covers_.resize(static_cast<std::size_t>(blocks));
-    all_.Reset(rows);
+  // Iterates `orbit`, which returns to its state after `multiple` steps, up to its first return,
+  // recording the blocks on the way; Period() is then the steps to that return, or 0 when it
+  // does not come within kLongestRecordedPeriod steps.
+  PeriodRecord(const Orbit& orbit, std::int64_t multiple, S& surface)
+      : surface_(surface), until_(ChooseUntil<Fractional>()), homeX1_(orbit.X1), homeX2_(orbit.X2) {
+    const std::int64_t limit = std::min(multiple, kLongestRecordedPeriod);
+    block_ = std::max(kLeastBlock, (limit + kMostBlocks - 1) / kMostBlocks);
+    points_.resize(static_cast<std::size_t>(block_ + 1));
+    all_.Reset(surface_.CoverRows());
     Orbit o = orbit;
     PlottedPoint before = Plot<Fractional>(o.X1, o.X2);
-    for (std::int64_t j = 0; j < blocks; ++j) {
+    for (std::int64_t steps = 0; steps < limit;) {
       starts_.push_back({o, before});
-      RowCover& cover = covers_[static_cast<std::size_t>(j)];
-      cover.Reset(rows);
-      const std::int64_t count = std::min(block_, period_ - j * block_);
-      Record(o, before, count, cover);
-      before = points_[static_cast<std::size_t>(count)];
+      RowCover& cover = covers_.emplace_back();
+      cover.Reset(surface_.CoverRows());
+      const std::int64_t done = Record(o, before, std::min(block_, limit - steps), cover);
       all_.AddOlder(cover);
+      before = points_[static_cast<std::size_t>(done)];
+      steps += done;
+      if (SameBits(o.X1, homeX1_) && SameBits(o.X2, homeX2_)) {
+        period_ = steps;
+        break;
+      }
     }
   }
 
@@ -106,21 +146,23 @@ class PeriodRecord {
     PlottedPoint before;  // the plotted point of that state
   };
 
-  // Iterates `count` steps from `orbit`, whose plotted point is `before`, and takes their
-  // segments into `cover`.
-  void Record(Orbit& orbit, PlottedPoint before, std::int64_t count, RowCover& cover) {
-    CycleWatch unused;
+  // Iterates up to `count` steps from `orbit`, whose plotted point is `before`, to the end of the
+  // period at most, and takes their segments into `cover`; returns the steps done.
+  std::int64_t Record(Orbit& orbit, PlottedPoint before, std::int64_t count, RowCover& cover) {
     PlottedRange range;
     points_[0] = before;
-    fill_(orbit, points_.data() + 1, count, 1, unused, range);
+    const std::int64_t done = until_(orbit, points_.data() + 1, count, homeX1_, homeX2_, range);
     range.Add(before);
-    surface_.RecordCover(points_.data(), count, range, cover);
+    surface_.RecordCover(points_.data(), done, range, cover);
+    return done;
   }
 
   S& surface_;
-  Fill fill_;
-  std::int64_t period_;
-  std::int64_t block_;
+  Until until_;
+  double homeX1_;  // the point the period starts from, and ends at
+  double homeX2_;
+  std::int64_t period_ = 0;
+  std::int64_t block_ = 0;
   std::vector<PlottedPoint> points_;
   std::vector<Start> starts_;
   std::vector<RowCover> covers_;
@@ -137,9 +179,9 @@ template <bool Fractional, CoverSurface S, RunMonitor M>
 std::optional<RunOutcome> DrawLongCycle(Orbit& orbit, double I, double N, S& surface, M& monitor,
                                         std::int64_t multiple) {
   using Status = RunOutcome::Status;
-  const std::int64_t period = ExactPeriod(orbit, multiple, kLongestRecordedPeriod);
+  PeriodRecord<Fractional, S> record(orbit, multiple, surface);
+  const std::int64_t period = record.Period();
   if (period == 0) return std::nullopt;
-  PeriodRecord<Fractional, S> record(orbit, period, surface);
   const double lastIteration = std::floor(N);
   // The segment of iteration `first` is phase 0; the counts are whole numbers below 2^53.
   const auto first = static_cast<std::int64_t>(I);
