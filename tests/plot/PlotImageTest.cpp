@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -436,17 +437,22 @@ template <class Image>
 int ExpectSameAsStepByStep(const RunCase& c, double cancelFrom,
                            calc::CycleSearch counted = calc::CycleSearch::On) {
   int covers = 0;
-  for (const auto search : {calc::CycleSearch::On, calc::CycleSearch::Recorded}) {
-    for (const bool fractional : {false, true}) {
+  for (const bool fractional : {false, true}) {
+    std::map<double, RunResult> steppedUpTo;  // by the iteration cancelled at
+    for (const auto search : {calc::CycleSearch::On, calc::CycleSearch::Recorded}) {
       SCOPED_TRACE(std::string(fractional ? "fractional view" : "plain view") +
                    (search == calc::CycleSearch::Recorded ? ", every cycle from a record" : ""));
       const RunResult found = RunOn<Image>(c, fractional, search, cancelFrom);
       const bool cancelled = found.outcome.status == calc::RunOutcome::Status::Cancelled;
       EXPECT_EQ(cancelled, std::isfinite(cancelFrom));
       // Cancelled, the step-by-step run stops at the same question.
-      const RunResult stepped =
-          RunOn<Image>(c, fractional, calc::CycleSearch::Off,
-                       cancelled ? found.askedAt : std::numeric_limits<double>::infinity());
+      const double cancelAt = cancelled ? found.askedAt : std::numeric_limits<double>::infinity();
+      auto stepping = steppedUpTo.find(cancelAt);
+      if (stepping == steppedUpTo.end()) {
+        const RunResult run = RunOn<Image>(c, fractional, calc::CycleSearch::Off, cancelAt);
+        stepping = steppedUpTo.emplace(cancelAt, run).first;
+      }
+      const RunResult& stepped = stepping->second;
       EXPECT_EQ(found.outcome, stepped.outcome);
       EXPECT_EQ(Differences(found.image, stepped.image), "");
       EXPECT_EQ(stepped.covers, 0);
@@ -534,18 +540,28 @@ class LongCycleTest : public testing::TestWithParam<LongCycleCase> {};
 
 TEST_P(LongCycleTest, DrawsWhatIteratingEveryStepDraws) {
   const LongCycleCase& c = GetParam();
-  const int covers = ExpectSameAsStepByStep<PlotImage>(
-      c.run, c.cancelFrom,
-      c.recordedAsFound ? calc::CycleSearch::On : calc::CycleSearch::Recorded);
+  const calc::CycleSearch counted =
+      c.recordedAsFound ? calc::CycleSearch::On : calc::CycleSearch::Recorded;
+  const int covers = ExpectSameAsStepByStep<PlotImage>(c.run, c.cancelFrom, counted);
   EXPECT_GT(covers, 0);  // the columns were drawn from the record
+  // And the first trace shows in the area, so that the comparison has something to compare.
+  const QImage image = RunOn<PlotImage>(c.run, false, calc::CycleSearch::On, c.cancelFrom).image;
+  int traced = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      traced += image.pixel(x, y) == RgbOf(calc::kFirstTraceColour);
+    }
+  }
+  EXPECT_GT(traced, image.width());
 }
 
 // Periods in double arithmetic, all from z = 0: c = -1.6314169028171361 54 800, found at
 // iteration 120 352; c = -1.512512085347558 45 228, found as 90 456 at 221 544;
 // c = -0.7499999734027508 + 0.0001917475742593132i 32 768, the longest the run keeps, found at
-// 65 552. On the window's 277 columns the counts below give each column more than a period;
-// the column where the cycle is found, and the stretch of each column after a question to the
-// monitor, hold less, and are iterated.
+// 65 552; c = -0.74999997341563207 + 0.00019170079653342648i 32 776, found at 294 936. On the
+// window's 277 columns the counts below give each column more than a period; the column where
+// the cycle is found, and the stretch of each column after a question to the monitor, hold
+// less, and are iterated.
 const LongCycleCase kLongCycleCases[] = {
     {{"real_axis_period_54800", {"30000000", "0", "0", "-1.6314169028171361", "0", false}, kWindow,
       kFullHeight}},
@@ -568,6 +584,10 @@ const LongCycleCase kLongCycleCases[] = {
       {{0, 0.5, 415.5, -1.5}, "around_-0.75"}},
      std::numeric_limits<double>::infinity(),
      false},
+    {{"period_32776_just_above_the_table_limit",
+      {"12000000", "0", "0", "-0.74999997341563207", "0.00019170079653342648", false},
+      kWindow,
+      {{0, 0.5, 415.5, -1.5}, "around_-0.75"}}},
     {{"cancelled_in_the_long_cycle",
       {"30000000", "0", "0", "-1.6314169028171361", "0", false},
       kWindow,
