@@ -289,18 +289,19 @@ int PlotImage::TargetRows(const calc::PlottedRange& range) {
   return rows;
 }
 
-void PlotImage::PaintRow(int row, QRgb rgb) {
-  reinterpret_cast<QRgb*>(image_.bits() + row * image_.bytesPerLine())[column_] = rgb;
-}
-
 void PlotImage::CompositeColumn() {
   assert(column_ >= 0);  // segments are stored only within a column
   std::fill(taken_.begin(), taken_.end(), 0);
   int untaken = TargetRows(storedRange_);
-  const auto paint = [this](QRgb rgb) {
-    return [this, rgb](int word, std::uint64_t fresh) {
-      for (; fresh != 0; fresh &= fresh - 1)
-        PaintRow(word * kWordBits + std::countr_zero(fresh), rgb);
+  uchar* const pixels = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  const int column = column_;
+  const auto paint = [=](QRgb rgb) {
+    return [=](int word, std::uint64_t fresh) {
+      for (; fresh != 0; fresh &= fresh - 1) {
+        const int row = word * kWordBits + std::countr_zero(fresh);
+        reinterpret_cast<QRgb*>(pixels + row * stride)[column] = rgb;
+      }
     };
   };
 
@@ -345,10 +346,14 @@ void PlotImage::RecordCover(const calc::PlottedPoint* points, std::int64_t count
 void PlotImage::TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX) {
   assert(column_ >= 0 && cover.taken.size() == taken_.size());
   Composite();  // what is stored is older than the segments the cover stands for
+  uchar* const pixels = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
   for (std::size_t w = 0; w < cover.taken.size(); ++w) {
     for (std::uint64_t rows = cover.taken[w]; rows != 0; rows &= rows - 1) {
       const int bit = std::countr_zero(rows);
-      PaintRow(static_cast<int>(w) * kWordBits + bit, traceRgb_[(cover.second[w] >> bit) & 1]);
+      const int row = static_cast<int>(w) * kWordBits + bit;
+      reinterpret_cast<QRgb*>(pixels + row * stride)[column_] =
+          traceRgb_[(cover.second[w] >> bit) & 1];
     }
   }
   points_[0] = end;

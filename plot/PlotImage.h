@@ -104,7 +104,6 @@ class PlotImage {
   // counting them off `untaken`, and hands each word's fresh rows to fresh(word, bits).
   template <class Fresh>
   void TakeRows(double py1, double py2, std::uint64_t* taken, int& untaken, Fresh&& fresh) const;
-  void PaintRow(int row, QRgb rgb);
 
   UserCoordinates coordinates_;
   QColor background_;
