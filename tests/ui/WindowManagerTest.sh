@@ -118,14 +118,14 @@ type_into() {
   xdotool type -- "$2"
 }
 
-# Starts a run of z = 0, c = -1.9, whose orbit does not repeat within billions of iterations, with
-# COUNT iterations, waits for its dialog, clicks the plot area, then presses KEY, which must close
-# the dialog: WHAT names it.
+# Starts a run of z = 0, c on the edge of a Siegel disc, whose orbit does not repeat within
+# billions of iterations, with COUNT iterations, waits for its dialog, clicks the plot area, then
+# presses KEY, which must close the dialog: WHAT names it.
 key_answers_dialog_after_click() {
   type_into txtX1 0
   type_into txtX2 0
-  type_into txtQ1 -1,9
-  type_into txtQ2 0
+  type_into txtQ1 -0,3905408702184
+  type_into txtQ2 -0,5867879073469687
   type_into txtN "$1"
   xdotool key Return
   wait_until 5 shows_windows 2 || fail "no $3 appeared"
