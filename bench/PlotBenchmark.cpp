@@ -10,7 +10,8 @@
 // Each for orbits that stay bounded, the window's defaults, which escape and are then kept by the
 // overflow rule, and two orbits that overflow otherwise; with the plain and the fractional view
 // on the start coordinates, and the plain view on coordinates whose traces fill the whole height.
-// BM_Run also takes counts of 10^9 and 10^12 for the orbits that repeat soon. Names read
+// BM_Run also takes counts of 10^9 and 10^12 for the orbits that repeat soon, and 10^12 for
+// c = -1.9, whose period of 34 235 094 is too long to keep and is drawn from a record. Names read
 // BM_<kind>/<orbit>/<view>/N:<count>. The counter per_iter is the time per iteration (seconds,
 // shown with a prefix such as n for nano).
 
@@ -69,6 +70,8 @@ const View kViews[] = {
 
 const double kCounts[] = {1e3, 1e5, 1e7};
 const double kLongCounts[] = {1e9, 1e12};
+// For kOrbits[0], c = -1.9.
+const double kLongCycleCount = 1e12;
 
 // The window as the run reads it: entry texts in the C locale and the option.
 struct BenchWindow {
@@ -207,6 +210,7 @@ void RegisterAll() {
       for (const double n : kLongCounts) add("BM_Run", Run, orbit, view, n);
     }
   }
+  for (const View& view : kViews) add("BM_Run", Run, kOrbits[0], view, kLongCycleCount);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "Colour.h"
 #include "Orbit.h"
 #include "PlotSurface.h"
+#include "RowCover.h"
 #include "StrToVal.h"
 
 namespace calc {
@@ -92,8 +93,10 @@ inline double LastWholeUpTo(float x) {
 }
 
 // Whether the run looks for the orbit's return to a state it was in (see Calculate). Off, it
-// iterates every step; the tests and the benchmark compare the two.
-enum class CycleSearch { On, Off };
+// iterates every step; the tests and the benchmark compare the two. Recorded draws every cycle
+// as one too long to keep is drawn (calc/LongCycle.h), so that the tests and the fuzzer reach that
+// path with short periods too.
+enum class CycleSearch { On, Off, Recorded };
 
 // The longest period whose points the run keeps to draw the rest of the run from: 256 KB.
 inline constexpr std::int64_t kLongestKeptPeriod = 1 << 15;
@@ -220,6 +223,10 @@ inline void CopyPeriodic(const std::vector<PlottedPoint>& period, double first, 
   }
 }
 
+template <bool Fractional, CoverSurface S, RunMonitor M>
+std::optional<RunOutcome> DrawLongCycle(Orbit& orbit, double I, double N, S& surface, M& monitor,
+                                        std::int64_t multiple);
+
 // The run's loop: blocks of iterations, each drawn on the surface as one.
 template <bool Fractional, TraceSurface S, RunMonitor M>
 RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch search) {
@@ -228,8 +235,8 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
                       kSecondTraceColour);
   const double lastIteration = std::floor(N);
   const RunOutcome completed{Status::Completed, Entry::N, std::max(0.0, lastIteration)};
-  Fill fill = search == CycleSearch::On ? ChooseFill<Fractional, true>()
-                                        : ChooseFill<Fractional, false>();
+  Fill fill = search != CycleSearch::Off ? ChooseFill<Fractional, true>()
+                                         : ChooseFill<Fractional, false>();
   CycleWatch watch;
   std::int64_t untilCheck = kCheckInterval;
   double I = 1;
@@ -251,8 +258,18 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
       untilCheck = kCheckInterval;
       if (!monitor.Continue(I - 1, N)) return {Status::Cancelled, Entry::N, I - 1};
     }
-    if (watch.period > kLongestKeptPeriod) {
-      fill = ChooseFill<Fractional, false>();  // the cycle is too long to keep: on step by step
+    if (watch.period > kLongestKeptPeriod ||
+        (watch.period > 0 && search == CycleSearch::Recorded)) {
+      // The cycle is too long to keep: drawn from a record of it where the surface takes one,
+      // otherwise on step by step.
+      if constexpr (CoverSurface<S>) {
+        if (const auto drawn =
+                DrawLongCycle<Fractional>(orbit, I, N, surface, monitor, watch.period)) {
+          return *drawn;
+        }
+      }
+      fill = ChooseFill<Fractional, false>();
+      watch.period = 0;
     } else if (watch.period > 0) {
       break;
     }
@@ -353,3 +370,5 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{},
 }
 
 }  // namespace calc
+
+#include "LongCycle.h"

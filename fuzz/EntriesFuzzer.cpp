@@ -15,7 +15,9 @@
 //     failing preparation leaves the previous drawing untouched;
 //   - the image keeps its size and holds only the background, axis and trace colours;
 //   - the image is the same as painting every segment of every step in order, also where the
-//     orbit repeats and the run draws the rest from its period;
+//     orbit repeats and the run draws the rest from its period, and where it draws every cycle
+//     from a record of it as it draws one too long to keep (on the tiny area, where columns hold
+//     thousands of iterations, from a period of one on);
 //   - an image reused from the inputs before shows the default run as a new image does.
 
 #include <QColor>
@@ -201,6 +203,11 @@ void CheckRun(FuzzWindow& window, int localeIndex, const Geometry& geometry, dou
   calc::Calculate(window, reference, calc::NoMonitor{}, calc::CycleSearch::Off);
   Check(surface.Image() == reference.Image(),
         "the image differs from painting every segment of every step in order");
+
+  Check(calc::Calculate(window, surface, calc::NoMonitor{}, calc::CycleSearch::Recorded) == outcome,
+        "the run with every cycle drawn from a record reported another outcome");
+  Check(surface.Image() == reference.Image(),
+        "the image with every cycle drawn from a record differs from painting every segment");
 }
 
 }  // namespace

@@ -254,14 +254,34 @@ void PlotImage::KeepOnlyEnd() {
   storedRange_.Add(points_[0]);
 }
 
-void PlotImage::CompositeColumn() {
-  assert(column_ >= 0);  // segments are stored only within a column
-  std::fill(taken_.begin(), taken_.end(), 0);
+bool PlotImage::RowsInColumn(double py1, double py2, raster::RowRun& rows) const {
+  if (raster::Larger(py1, py2) < 0.0 || raster::Smaller(py1, py2) > deviceHeightF_) return false;
+  rows = raster::ColumnRows(py1, py2, lastRowEdge_);
+  return true;
+}
+
+template <class Fresh>
+void PlotImage::TakeRows(double py1, double py2, std::uint64_t* taken, int& untaken,
+                         Fresh&& fresh) const {
+  // As the rasteriser does: nothing for an end that is not finite (a NaN plotted value among
+  // them), nothing for a segment wholly above or below the area.
+  raster::RowRun rows;
+  if (!(raster::detail::Finite(py1) && raster::detail::Finite(py2))) return;
+  if (!RowsInColumn(py1, py2, rows)) return;
+  for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
+    const std::uint64_t bits = RowMask(word, rows.first, rows.last) & ~taken[word];
+    taken[word] |= bits;
+    untaken -= std::popcount(bits);
+    if (bits != 0) fresh(word, bits);
+  }
+}
+
+int PlotImage::TargetRows(const calc::PlottedRange& range) {
   std::fill(target_.begin(), target_.end(), 0);
-  // Every row a stored segment can paint lies in the rows of its trace's range of y, as the
-  // mapping is monotonic.
-  const std::array<float, 2> lows{storedRange_.low.first, storedRange_.low.second};
-  const std::array<float, 2> highs{storedRange_.high.first, storedRange_.high.second};
+  // Every row a segment can paint lies in the rows of its trace's range of y, as the mapping is
+  // monotonic.
+  const std::array<float, 2> lows{range.low.first, range.low.second};
+  const std::array<float, 2> highs{range.high.first, range.high.second};
   for (std::size_t trace = 0; trace < lows.size(); ++trace) {
     if (!(lows[trace] <= highs[trace])) continue;  // no point is drawable
     const double low = DeviceY(lows[trace]);
@@ -275,8 +295,26 @@ void PlotImage::CompositeColumn() {
       target_[static_cast<std::size_t>(word)] |= RowMask(word, rows.first, rows.last);
     }
   }
-  int untaken = 0;
-  for (const std::uint64_t bits : target_) untaken += std::popcount(bits);
+  int rows = 0;
+  for (const std::uint64_t bits : target_) rows += std::popcount(bits);
+  return rows;
+}
+
+void PlotImage::CompositeColumn() {
+  assert(column_ >= 0);  // segments are stored only within a column
+  std::fill(taken_.begin(), taken_.end(), 0);
+  int untaken = TargetRows(storedRange_);
+  uchar* const pixels = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  const int column = column_;
+  const auto paint = [=](QRgb rgb) {
+    return [=](int word, std::uint64_t fresh) {
+      for (; fresh != 0; fresh &= fresh - 1) {
+        const int row = word * kWordBits + std::countr_zero(fresh);
+        reinterpret_cast<QRgb*>(pixels + row * stride)[column] = rgb;
+      }
+    };
+  };
 
   // Newest first: within an iteration the second trace's segment was drawn after the first's.
   const calc::PlottedPoint* const points = points_.get();
@@ -285,37 +323,53 @@ void PlotImage::CompositeColumn() {
   for (int i = count_; i > storedFrom_ && untaken > 0; --i) {
     const double earlier1 = DeviceY(points[i - 1].first);
     const double earlier2 = DeviceY(points[i - 1].second);
-    TakeRows(earlier2, later2, traceRgb_[1], untaken);
-    TakeRows(earlier1, later1, traceRgb_[0], untaken);
+    TakeRows(earlier2, later2, taken_.data(), untaken, paint(traceRgb_[1]));
+    TakeRows(earlier1, later1, taken_.data(), untaken, paint(traceRgb_[0]));
     later1 = earlier1;
     later2 = earlier2;
   }
 }
 
-bool PlotImage::RowsInColumn(double py1, double py2, raster::RowRun& rows) const {
-  if (raster::Larger(py1, py2) < 0.0 || raster::Smaller(py1, py2) > deviceHeightF_) return false;
-  rows = raster::ColumnRows(py1, py2, lastRowEdge_);
-  return true;
+void PlotImage::RecordCover(const calc::PlottedPoint* points, std::int64_t count,
+                            const calc::PlottedRange& range, calc::RowCover& cover) {
+  assert(cover.taken.size() == target_.size());
+  TargetRows(range);
+  int untaken = 0;
+  for (std::size_t w = 0; w < target_.size(); ++w) {
+    untaken += std::popcount(target_[w] & ~cover.taken[w]);
+  }
+  std::uint64_t* const taken = cover.taken.data();
+  std::uint64_t* const second = cover.second.data();
+  const auto none = [](int, std::uint64_t) {};
+  const auto ofSecond = [second](int word, std::uint64_t fresh) { second[word] |= fresh; };
+  double later1 = DeviceY(points[count].first);
+  double later2 = DeviceY(points[count].second);
+  for (std::int64_t i = count; i > 0 && untaken > 0; --i) {
+    const double earlier1 = DeviceY(points[i - 1].first);
+    const double earlier2 = DeviceY(points[i - 1].second);
+    TakeRows(earlier2, later2, taken, untaken, ofSecond);
+    TakeRows(earlier1, later1, taken, untaken, none);
+    later1 = earlier1;
+    later2 = earlier2;
+  }
 }
 
-void PlotImage::TakeRows(double py1, double py2, QRgb rgb, int& untaken) {
-  // As the rasteriser does: nothing for an end that is not finite (a NaN plotted value among
-  // them), nothing for a segment wholly above or below the area.
-  raster::RowRun rows;
-  if (!(raster::detail::Finite(py1) && raster::detail::Finite(py2))) return;
-  if (!RowsInColumn(py1, py2, rows)) return;
+void PlotImage::TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX) {
+  assert(column_ >= 0 && cover.taken.size() == taken_.size());
+  Composite();  // what is stored is older than the segments the cover stands for
   uchar* const pixels = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
-  for (int word = rows.first / kWordBits; word <= rows.last / kWordBits; ++word) {
-    std::uint64_t& taken = taken_[static_cast<std::size_t>(word)];
-    std::uint64_t fresh = RowMask(word, rows.first, rows.last) & ~taken;
-    taken |= fresh;
-    untaken -= std::popcount(fresh);
-    for (; fresh != 0; fresh &= fresh - 1) {
-      const int row = word * kWordBits + std::countr_zero(fresh);
-      reinterpret_cast<QRgb*>(pixels + row * stride)[column_] = rgb;
+  for (std::size_t w = 0; w < cover.taken.size(); ++w) {
+    for (std::uint64_t rows = cover.taken[w]; rows != 0; rows &= rows - 1) {
+      const int bit = std::countr_zero(rows);
+      const int row = static_cast<int>(w) * kWordBits + bit;
+      reinterpret_cast<QRgb*>(pixels + row * stride)[column_] =
+          traceRgb_[(cover.second[w] >> bit) & 1];
     }
   }
+  points_[0] = end;
+  KeepOnlyEnd();
+  endX_ = endX;
 }
 
 }  // namespace plot

@@ -13,6 +13,7 @@
 #include "PlotRaster.h"
 #include "PlotSurface.h"
 #include "PlottedPoint.h"
+#include "RowCover.h"
 
 namespace plot {
 
@@ -31,7 +32,8 @@ struct UserCoordinates {
 // in blocks of points (calc::TraceSurface). Its image is always the one that painting every
 // segment in order with the rasteriser of PlotRaster.h would give, however it buffers them; so
 // within a column a segment that comes again later changes nothing, and the blocks there may
-// fold repeats (calc::TraceBlock).
+// fold repeats (calc::TraceBlock), and a column can be drawn from a record of the rows its
+// segments cover (calc::CoverSurface).
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);
@@ -49,6 +51,13 @@ class PlotImage {
   [[gnu::always_inline]] inline calc::TraceBlock NextTraces(float x);
   [[gnu::always_inline]] inline void TakeTraces(std::int64_t count, float lastX,
                                                 const calc::PlottedRange& range);
+
+  // The rows of a column are the image's rows of device pixels.
+  int CoverRows() const { return deviceHeight_; }
+  void RecordCover(const calc::PlottedPoint* points, std::int64_t count,
+                   const calc::PlottedRange& range, calc::RowCover& cover);
+  bool CoverColumn() const { return column_ >= 0; }
+  void TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX);
 
   // The finished drawing. Drawing may go on afterwards.
   const QImage& Image();
@@ -78,9 +87,13 @@ class PlotImage {
   // The rows that a segment within the current column, from the finite device y py1 to py2,
   // paints; false when it passes wholly above or below the area.
   bool RowsInColumn(double py1, double py2, raster::RowRun& rows) const;
-  // Takes for `rgb` the rows not yet taken of a segment from device y py1 to py2 in the current
-  // column, counting them off `untaken`.
-  void TakeRows(double py1, double py2, QRgb rgb, int& untaken);
+  // Marks in target_ the rows that segments of values in `range` can paint in a column; returns
+  // how many there are.
+  int TargetRows(const calc::PlottedRange& range);
+  // Takes in `taken` the rows not yet taken of a segment from device y py1 to py2 in a column,
+  // counting them off `untaken`, and hands each word's fresh rows to fresh(word, bits).
+  template <class Fresh>
+  void TakeRows(double py1, double py2, std::uint64_t* taken, int& untaken, Fresh&& fresh) const;
 
   UserCoordinates coordinates_;
   QColor background_;

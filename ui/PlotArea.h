@@ -10,6 +10,7 @@
 #include "PlotImage.h"
 #include "PlotSurface.h"
 #include "PlottedPoint.h"
+#include "RowCover.h"
 
 namespace ui {
 
@@ -61,6 +62,15 @@ class PlotArea : public QFrame {
   void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
     image_.TakeTraces(count, lastX, range);
   }
+  int CoverRows() const { return image_.CoverRows(); }
+  void RecordCover(const calc::PlottedPoint* points, std::int64_t count,
+                   const calc::PlottedRange& range, calc::RowCover& cover) {
+    image_.RecordCover(points, count, range, cover);
+  }
+  bool CoverColumn() const { return image_.CoverColumn(); }
+  void TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX) {
+    image_.TakeCover(cover, end, endX);
+  }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -79,5 +89,8 @@ class PlotArea : public QFrame {
   // Whether a run has drawn, so that the image holds more than the background.
   bool drawn_ = false;
 };
+
+// The window's runs take every shortcut the image offers: a long cycle is drawn from its record.
+static_assert(calc::CoverSurface<PlotArea>);
 
 }  // namespace ui

@@ -23,7 +23,8 @@
 #                                the window (after read_layout)
 #   click_in_window NAME         click the middle of control NAME (after read_layout)
 #   type_into NAME TEXT          click control NAME and type TEXT over its text
-#   enter_run COUNT              type z = 0, c = -1.9 and COUNT into the entries and press Enter:
+#   enter_run COUNT              type z = 0, c on the edge of a Siegel disc and COUNT into the
+#                                entries and press Enter:
 #                                a long run for a large COUNT, whose orbit does not repeat within
 #                                billions of iterations
 #   dialog_shown                 succeed if a window of the program's other than its own shows
@@ -215,8 +216,8 @@ type_into() {
 enter_run() {
   type_into txtX1 0
   type_into txtX2 0
-  type_into txtQ1 -1,9
-  type_into txtQ2 0
+  type_into txtQ1 -0,3905408702184
+  type_into txtQ2 -0,5867879073469687
   type_into txtN "$1"
   xdotool key Return
 }

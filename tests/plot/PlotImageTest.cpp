@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -398,38 +399,67 @@ struct CancellingMonitor {
   }
 };
 
+// Counts the columns drawn from the record of a long cycle.
 template <class Image>
-std::pair<calc::RunOutcome, QImage> RunOn(const RunCase& c, bool fractional,
-                                          calc::CycleSearch search, double cancelFrom,
-                                          double* askedAt = nullptr) {
-  Image image(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
+struct CountingCovers : Image {
+  using Image::Image;
+  int covers = 0;
+  void TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX) {
+    ++covers;
+    Image::TakeCover(cover, end, endX);
+  }
+};
+
+struct RunResult {
+  calc::RunOutcome outcome;
+  QImage image;
+  double askedAt = 0;  // where the monitor was asked last
+  int covers = 0;
+};
+
+template <class Image>
+RunResult RunOn(const RunCase& c, bool fractional, calc::CycleSearch search, double cancelFrom) {
+  CountingCovers<Image> image(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
   image.SetCoordinates(c.coordinates.value);
   EntryWindow window = c.window;
   window.fractional = fractional;
   CancellingMonitor monitor{image, cancelFrom};
   const calc::RunOutcome outcome = calc::Calculate(window, image, monitor, search);
-  if (askedAt) *askedAt = monitor.askedAt;
-  return {outcome, image.Image()};
+  return {outcome, image.Image(), monitor.askedAt, image.covers};
 }
 
 // The run that finds the orbit repeating against the run that iterates every step: the same
-// outcome and, pixel for pixel, the same image.
+// outcome and, pixel for pixel, the same image; in both views, and with the cycle drawn as it
+// is found (from its points kept, or from a record of a long one) and from a record whatever
+// its length. Returns how many columns were drawn from a record, `search` the way the cycle
+// is drawn.
 template <class Image>
-void ExpectSameAsStepByStep(const RunCase& c, double cancelFrom) {
+int ExpectSameAsStepByStep(const RunCase& c, double cancelFrom,
+                           calc::CycleSearch counted = calc::CycleSearch::On) {
+  int covers = 0;
   for (const bool fractional : {false, true}) {
-    SCOPED_TRACE(fractional ? "fractional view" : "plain view");
-    double cancelledAt = 0;
-    const auto [outcome, image] =
-        RunOn<Image>(c, fractional, calc::CycleSearch::On, cancelFrom, &cancelledAt);
-    const bool cancelled = outcome.status == calc::RunOutcome::Status::Cancelled;
-    EXPECT_EQ(cancelled, std::isfinite(cancelFrom));
-    // Cancelled, the step-by-step run stops at the same question.
-    const auto [stepOutcome, stepImage] = RunOn<Image>(
-        c, fractional, calc::CycleSearch::Off,
-        cancelled ? cancelledAt : std::numeric_limits<double>::infinity());
-    EXPECT_EQ(outcome, stepOutcome);
-    EXPECT_EQ(Differences(image, stepImage), "");
+    std::map<double, RunResult> steppedUpTo;  // by the iteration cancelled at
+    for (const auto search : {calc::CycleSearch::On, calc::CycleSearch::Recorded}) {
+      SCOPED_TRACE(std::string(fractional ? "fractional view" : "plain view") +
+                   (search == calc::CycleSearch::Recorded ? ", every cycle from a record" : ""));
+      const RunResult found = RunOn<Image>(c, fractional, search, cancelFrom);
+      const bool cancelled = found.outcome.status == calc::RunOutcome::Status::Cancelled;
+      EXPECT_EQ(cancelled, std::isfinite(cancelFrom));
+      // Cancelled, the step-by-step run stops at the same question.
+      const double cancelAt = cancelled ? found.askedAt : std::numeric_limits<double>::infinity();
+      auto stepping = steppedUpTo.find(cancelAt);
+      if (stepping == steppedUpTo.end()) {
+        const RunResult run = RunOn<Image>(c, fractional, calc::CycleSearch::Off, cancelAt);
+        stepping = steppedUpTo.emplace(cancelAt, run).first;
+      }
+      const RunResult& stepped = stepping->second;
+      EXPECT_EQ(found.outcome, stepped.outcome);
+      EXPECT_EQ(Differences(found.image, stepped.image), "");
+      EXPECT_EQ(stepped.covers, 0);
+      if (search == counted) covers += found.covers;
+    }
   }
+  return covers;
 }
 
 struct CycleCase {
@@ -494,6 +524,84 @@ INSTANTIATE_TEST_SUITE_P(Orbits, RepeatingOrbitTest, testing::ValuesIn(kCycleCas
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }
                            return name;
+                         });
+
+// --- Cycles too long to keep: the rest of the run drawn from a record of one period ----------
+
+struct LongCycleCase {
+  RunCase run;
+  double cancelFrom = std::numeric_limits<double>::infinity();
+  // Whether columns are drawn from a record when the cycle is drawn as it is found, or only
+  // when every cycle is.
+  bool recordedAsFound = true;
+};
+
+class LongCycleTest : public testing::TestWithParam<LongCycleCase> {};
+
+TEST_P(LongCycleTest, DrawsWhatIteratingEveryStepDraws) {
+  const LongCycleCase& c = GetParam();
+  const calc::CycleSearch counted =
+      c.recordedAsFound ? calc::CycleSearch::On : calc::CycleSearch::Recorded;
+  const int covers = ExpectSameAsStepByStep<PlotImage>(c.run, c.cancelFrom, counted);
+  EXPECT_GT(covers, 0);  // the columns were drawn from the record
+  // And the first trace shows in the area, so that the comparison has something to compare.
+  const QImage image = RunOn<PlotImage>(c.run, false, calc::CycleSearch::On, c.cancelFrom).image;
+  int traced = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      traced += image.pixel(x, y) == RgbOf(calc::kFirstTraceColour);
+    }
+  }
+  EXPECT_GT(traced, image.width());
+}
+
+// Periods in double arithmetic, all from z = 0: c = -1.6314169028171361 54 800, found at
+// iteration 120 352; c = -1.512512085347558 45 228, found as 90 456 at 221 544;
+// c = -0.7499999734027508 + 0.0001917475742593132i 32 768, the longest the run keeps, found at
+// 65 552; c = -0.74999997341563207 + 0.00019170079653342648i 32 776, found at 294 936. On the
+// window's 277 columns the counts below give each column more than a period; the column where
+// the cycle is found, and the stretch of each column after a question to the monitor, hold
+// less, and are iterated.
+const LongCycleCase kLongCycleCases[] = {
+    {{"real_axis_period_54800", {"30000000", "0", "0", "-1.6314169028171361", "0", false}, kWindow,
+      kFullHeight}},
+    {{"real_axis_period_54800_dpr1_5",
+      {"30000000", "0", "0", "-1.6314169028171361", "0", false},
+      kWindowDpr15,
+      kFullHeight}},
+    // Rows near the orbit's greatest value, which few segments reach.
+    {{"real_axis_period_54800_near_its_top",
+      {"30000000", "0", "0", "-1.6314169028171361", "0", false},
+      kWindow,
+      {{0, 1.0302, 415.5, -0.004}, "near_the_top"}}},
+    {{"period_45228_found_twice_over",
+      {"20000000", "0", "0", "-1.512512085347558", "0", false},
+      kWindow,
+      kFullHeight}},
+    {{"period_32768_at_the_table_limit",
+      {"12000000", "0", "0", "-0.7499999734027508", "0.0001917475742593132", false},
+      kWindow,
+      {{0, 0.5, 415.5, -1.5}, "around_-0.75"}},
+     std::numeric_limits<double>::infinity(),
+     false},
+    {{"period_32776_just_above_the_table_limit",
+      {"12000000", "0", "0", "-0.74999997341563207", "0.00019170079653342648", false},
+      kWindow,
+      {{0, 0.5, 415.5, -1.5}, "around_-0.75"}}},
+    {{"cancelled_in_the_long_cycle",
+      {"30000000", "0", "0", "-1.6314169028171361", "0", false},
+      kWindow,
+      kFullHeight},
+     15000000},
+};
+
+void PrintTo(const LongCycleCase& c, std::ostream* out) {
+  *out << c.run.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orbits, LongCycleTest, testing::ValuesIn(kLongCycleCases),
+                         [](const testing::TestParamInfo<LongCycleCase>& test) {
+                           return std::string(test.param.run.name);
                          });
 
 TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {

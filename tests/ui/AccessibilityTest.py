@@ -138,11 +138,12 @@ def main():
     run_and_hear(r"Нарисовано итераций: 10, только дробные части\.", "a fractional run")
     press(option)
 
-    # A long run, cancelled in its progress dialog.
+    # A long run, cancelled in its progress dialog: c on the edge of a Siegel disc, whose orbit
+    # comes back to no point within billions of iterations.
     for name, text in [("Начальное значение, действительная часть", "0"),
                        ("Начальное значение, мнимая часть", "0"),
-                       ("Параметр, действительная часть", "-1,9"),
-                       ("Параметр, мнимая часть", "0"),
+                       ("Параметр, действительная часть", "-0,3905408702184"),
+                       ("Параметр, мнимая часть", "-0,5867879073469687"),
                        ("Количество итераций", "10000000000")]:
         Atspi.EditableText.set_text_contents(find(window, Atspi.Role.TEXT, name), text)
 

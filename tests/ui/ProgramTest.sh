@@ -86,13 +86,14 @@ run_with_count() {
   xdotool key Return
 }
 
-# Runs COUNT iterations of z = 0, c = -1.9, whose orbit does not repeat within billions of
-# iterations, so that a long count makes a long run: the entries X1, X2, Q2, Q1 and N in the focus
-# order. An orbit that comes back to a point it was at, as the defaults' does, draws the rest of
-# any count at once.
+# Runs COUNT iterations of z = 0, c = -0.3905408702184 - 0.5867879073469687i (on the edge of a
+# Siegel disc), whose orbit does not repeat within billions of iterations, so that a long count
+# makes a long run: the entries X1, X2, Q2, Q1 and N in the focus order. An orbit that comes back
+# to a point it was at, as the defaults' does, or c = -1.9's after 34 235 094 iterations, draws
+# the rest of any count at once.
 run_long() {
   xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  for text in 0 0 0 -1.9; do
+  for text in 0 0 -0.5867879073469687 -0.3905408702184; do
     xdotool key ctrl+a && xdotool type -- "$text" && xdotool key Tab
   done
   xdotool key ctrl+a
@@ -140,8 +141,9 @@ default_run_drawn() {
     000000 ]
 }
 
-# Or, after the long run of c = -1.9, whether a run of 10 iterations spans the whole width: the
-# second trace, at 0, in the top row at x = 9.75, in column 270, where the long run was cut short.
+# Or, after the long run, whether a run of 10 iterations of its orbit spans the whole width: the
+# second trace, between -1 and 0, in the top row at x = 9.75, in column 270, where the long run
+# was cut short.
 short_run_drawn() {
   import -window "$window" "$work/window.png" || return 1
   pixel=1x1+$((inner_left + 270))+$inner_top

@@ -145,17 +145,17 @@ type_into() {
   xdotool type -- "$2"
 }
 
-# Starts a run of z = 0, c = -1.9, whose orbit does not repeat within billions of iterations, for
-# ten billion iterations, in the window whose client area begins at LEFT, TOP: a long run. The
-# pointer leaves the entry for a label first: weston keeps showing the last cursor a window set,
-# the window takes no pointer input during the run, and the entry's cursor would stand out of
-# the corner where the pointer waits while the screen is read.
+# Starts a run of z = 0, c on the edge of a Siegel disc, whose orbit does not repeat within
+# billions of iterations, for ten billion iterations, in the window whose client area begins at
+# LEFT, TOP: a long run. The pointer leaves the entry for a label first: weston keeps showing the
+# last cursor a window set, the window takes no pointer input during the run, and the entry's
+# cursor would stand out of the corner where the pointer waits while the screen is read.
 # usage: start_long_run LEFT TOP
 start_long_run() {
   type_into txtX1 0 "$1" "$2"
   type_into txtX2 0 "$1" "$2"
-  type_into txtQ1 -1,9 "$1" "$2"
-  type_into txtQ2 0 "$1" "$2"
+  type_into txtQ1 -0,3905408702184 "$1" "$2"
+  type_into txtQ2 -0,5867879073469687 "$1" "$2"
   type_into txtN 10000000000 "$1" "$2"
   control_middle Label1
   xdotool mousemove $(($1 + middle_x)) $(($2 + middle_y))

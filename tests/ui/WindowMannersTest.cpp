@@ -70,11 +70,12 @@ void WindowMannersTest::WithShown(Which which, const std::function<void(QWidget*
       return;
     }
     case Which::Progress: {
-      // A billion iterations of a bounded orbit: minutes, unless cancelled.
+      // A billion iterations of a bounded orbit that comes back to no point within billions (c
+      // on the edge of a Siegel disc): minutes, unless cancelled.
       Child<QLineEdit>("txtX1")->setText(QStringLiteral("0"));
       Child<QLineEdit>("txtX2")->setText(QStringLiteral("0"));
-      Child<QLineEdit>("txtQ1")->setText(QStringLiteral("-1,9"));
-      Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0"));
+      Child<QLineEdit>("txtQ1")->setText(QStringLiteral("-0,3905408702184"));
+      Child<QLineEdit>("txtQ2")->setText(QStringLiteral("-0,5867879073469687"));
       txtN->setText(QStringLiteral("1000000000"));
       bool used = false;
       QTimer watcher;

@@ -177,12 +177,13 @@ void frmMandelbrotTest::RunWithEnter() {
   QTest::keyClick(Child<QLineEdit>("txtN"), Qt::Key_Return);
 }
 
-// A billion iterations of a bounded orbit: minutes, unless cancelled.
+// A billion iterations of a bounded orbit that comes back to no point within billions (c on the
+// edge of a Siegel disc; c = -1.9's cycle is found and drawn at once): minutes, unless cancelled.
 void frmMandelbrotTest::EnterLongRun() {
   Child<QLineEdit>("txtX1")->setText(QStringLiteral("0"));
   Child<QLineEdit>("txtX2")->setText(QStringLiteral("0"));
-  Child<QLineEdit>("txtQ1")->setText(QStringLiteral("-1,9"));
-  Child<QLineEdit>("txtQ2")->setText(QStringLiteral("0"));
+  Child<QLineEdit>("txtQ1")->setText(QStringLiteral("-0,3905408702184"));
+  Child<QLineEdit>("txtQ2")->setText(QStringLiteral("-0,5867879073469687"));
   Child<QLineEdit>("txtN")->setText(QStringLiteral("1000000000"));
 }
 
