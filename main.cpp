@@ -11,5 +11,5 @@ int main(int argc, char* argv[]) {
   ui::IntroduceProgram();
   frmMandelbrot window;
   window.show();
-  return app.exec();
+  return ui::LeaveProgram(app.exec());
 }

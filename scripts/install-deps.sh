@@ -33,8 +33,10 @@ if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-dev python3 shellcheck)
 fi
 if [[ "${1:-}" == "--windows" ]]; then
+  # googletest is the source built for Windows; libgtest-dev lets the Linux build that the plot is
+  # compared with configure its tests, among which window-layout, which gives the plot's place.
   packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales
-    googletest xvfb xdotool x11-utils imagemagick procps)
+    googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db

@@ -2,10 +2,10 @@
 // pixels, for the tests that drive the built program under an X server or a compositor to read
 // with eval:
 //
-//   window_width=297
-//   window_height=305
-//   place_txtN='136 61 73 19'      (left, top, width and height within the window)
-//   plot_inner='10 98 277 173'     (the plot area's inner area, where the run draws)
+//   window_width=WIDTH
+//   window_height=HEIGHT
+//   place_NAME='LEFT TOP WIDTH HEIGHT'   (each control by its objectName, within the window)
+//   plot_inner='LEFT TOP WIDTH HEIGHT'   (the plot area's inner area, where the run draws)
 //
 // usage: window-layout
 

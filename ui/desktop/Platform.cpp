@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ui {
 
@@ -40,6 +42,18 @@ bool BusyCursorAllowed() {
   // runs; events processed from inside a run then end in a crash. The progress dialog says that
   // the program is busy.
   return !OnWayland();
+}
+
+int LeaveProgram(int status) {
+  // Qt 6.4's Wayland platform may deadlock as it shuts down: its event thread waits in
+  // wl_display_read_events for a read the main thread never finishes, while the main thread waits
+  // for that thread in ~QWaylandDisplay. No upstream report was found. The window is closed and
+  // the program keeps nothing, so it ends here without taking the platform down.
+  if (OnWayland()) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }
 
 }  // namespace ui

@@ -16,4 +16,8 @@ void IntroduceProgram();
 // Whether a run may show the busy cursor while it answers events (not on Wayland, QTBUG-117067).
 bool BusyCursorAllowed();
 
+// Ends the program with `status`, the event loop's, once it has returned: returns `status` for
+// main to return, except on Wayland, where the process ends here without taking Qt down.
+int LeaveProgram(int status);
+
 }  // namespace ui
