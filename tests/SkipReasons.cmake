@@ -3,7 +3,7 @@
 file(GLOB tests LIST_DIRECTORIES false RELATIVE "${DIR}" "${DIR}/*")
 if(tests)
   list(SORT tests)
-  set(lines "Why they did not run:")
+  set(lines "Why the skipped tests did not run:")
   foreach(test IN LISTS tests)
     file(READ "${DIR}/${test}" reason)
     string(STRIP "${reason}" reason)
