@@ -3,12 +3,14 @@
 #include <cstdlib>
 
 #include "ui/DisplayCheck.h"
+#include "ui/QtTranslations.h"
 #include "ui/frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {
   ui::DisplayCheck display;
   QApplication app(argc, argv);
   display.Release();
+  ui::InstallQtTranslations(app);
   // Wayland compositors find the window's icon and name through its desktop entry.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.mandelbrot_model.MandelbrotModel"));
   frmMandelbrot window;
