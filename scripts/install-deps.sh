@@ -34,7 +34,8 @@ if [[ "${1:-}" == "--windows" ]]; then
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
-    file xvfb xdotool x11-utils procps)
+    file xvfb xdotool x11-utils imagemagick procps qt6-translations-l10n autopkgtest blhc
+    piuparts mmdebstrap)
 fi
 
 missing=()
