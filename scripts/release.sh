@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes a release into dist/ from a clean tree, each artefact checked as CI checks it:
-# - mandelbrot-model-VERSION.tar.gz, the source (git archive of HEAD, the same bytes every time);
+# - mandelbrot-model-VERSION.tar.gz, the source (git archive of HEAD, dated by the commit, and
+#   gzip without a name or time: the same bytes every time);
 # - the Debian source package (format 3.0 (native): the project carries its own packaging) and the
 #   binary packages for Debian 12, built natively on this Debian 12 machine
 #   (scripts/test-package.sh), and for Debian 13, built in its root (scripts/test-debian13.sh);
@@ -23,10 +24,6 @@ version=$(bash scripts/check-version.sh)
 dist=$PWD/dist
 rm -rf "$dist"
 mkdir -p "$dist"
-# Archives carry the last commit's time, not the build's.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
-
 echo "== source: mandelbrot-model-$version.tar.gz"
 git archive --format=tar --prefix="mandelbrot-model-$version/" HEAD |
   gzip -9 -n >"$dist/mandelbrot-model-$version.tar.gz"

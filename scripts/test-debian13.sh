@@ -113,8 +113,8 @@ echo "== $(. "$cache/root/etc/os-release" && echo "$PRETTY_NAME"): scripts/test.
 in_root "$cache/root" "$layer" "" 'cd /build/mandelbrot-model && bash scripts/test.sh &&
   bash scripts/test-package.sh --keep /build/packages --no-piuparts'
 # piuparts makes its root from Debian's archive; nothing here starts a server.
-in_root "$cache/root" "$layer" network \
-  "cd /build/mandelbrot-model && bash scripts/test-piuparts.sh $suite /build/packages/*.deb"
+in_root "$cache/root" "$layer" network "cd /build/mandelbrot-model &&
+  bash scripts/test-piuparts.sh $suite /build/packages/mandelbrot-model_*_*.deb"
 if [[ -n $keep ]]; then
   mkdir -p "$keep"
   cp "$layer"/upper/build/packages/* "$keep/"

@@ -8,7 +8,8 @@
 # the package again and runs piuparts on it (scripts/test-piuparts.sh).
 #
 # usage: test-package.sh [--keep DIR] [--no-piuparts]
-#   --keep DIR      leave the source and binary packages and the build log in DIR
+#   --keep DIR      leave the source and binary packages, the build's .buildinfo and its log in
+#                   DIR
 #   --no-piuparts   leave piuparts, which needs Debian's archive, to the caller
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,7 +88,7 @@ echo "The binary packages are byte-identical."
 if [[ -n $keep ]]; then
   mkdir -p "$keep"
   cp "$work"/mandelbrot-model_"$version"{.dsc,.tar.xz} "$work/build.log" "$keep/"
-  cp "$work"/mandelbrot-model_"${version}"_"$architecture".{buildinfo,changes} "$keep/"
+  cp "$work/mandelbrot-model_${version}_$architecture.buildinfo" "$keep/"
   for file in "${binaries[@]}"; do cp "$work/$file" "$keep/"; done
 fi
 
