@@ -54,11 +54,13 @@ cp scripts/build-qt-windows.sh "$sources/"
   echo "(its qt_options list the configure options) with the MinGW-w64 compiler below."
   echo
   echo "The GCC runtime and winpthreads DLLs come from these Debian packages; each is built from"
-  echo "the Debian source package named, which \`apt-get source NAME=VERSION\` fetches from"
-  echo "Debian's archive:"
+  echo "the Debian source packages named (its source and those it was built using), which"
+  echo "\`apt-get source NAME=VERSION\` fetches from Debian's archive:"
   for package in gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev; do
-    dpkg-query -W -f='  ${Package} ${Version}: source ${source:Package} ${source:Version}\n' \
+    dpkg-query -W -f='  ${Package} ${Version}: source ${source:Package} ${source:Version}' \
       "$package"
+    built_using=$(dpkg-query -W -f='${Built-Using}' "$package")
+    echo "${built_using:+, built using $built_using}"
   done
   echo "  compiler: $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
 } >"$sources/README"
