@@ -13,6 +13,10 @@
 #   --no-piuparts   leave piuparts, which needs Debian's archive, to the caller
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# autopkgtest's null runner and piuparts need root, as installing the package does.
+if [[ $(id -u) -ne 0 ]]; then
+  exec sudo bash "$0" "$@"
+fi
 keep=
 piuparts=yes
 while [[ $# -gt 0 ]]; do
@@ -26,10 +30,8 @@ bash scripts/install-deps.sh --package
 version=$(bash scripts/check-version.sh)
 
 id=org.mandelbrot_model.MandelbrotModel
-as_root=()
-[[ $(id -u) -ne 0 ]] && as_root=(sudo)
 apt_get() {
-  "${as_root[@]}" apt-get -y -qq -o DPkg::Lock::Timeout=600 "$@"
+  apt-get -y -qq -o DPkg::Lock::Timeout=600 "$@"
 }
 
 work=$(mktemp -d)
