@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "QtTranslations.h"
 #include "desktop/DisplayCheck.h"
 #include "desktop/Platform.h"
 #include "frmMandelbrot.h"
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
   ui::DisplayCheck display;
   QApplication app(argc, argv);
   display.Release();
+  ui::InstallQtTranslations(app);
   ui::IntroduceProgram();
   frmMandelbrot window;
   window.show();

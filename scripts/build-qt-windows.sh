@@ -83,24 +83,7 @@ work=$(mktemp -d "$cache_root/build-qt-windows.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 echo "Qt for Windows: building Qt $qt_version into $prefix" >&2
 
-# Debian's source entries for the suites the machine installs from, in an apt state of their own.
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/parts"
-sources=$work/apt/sources.list
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [[ -f "$file" ]] && sed -n 's/^[[:space:]]*deb[[:space:]]\+\(.*debian.*\)$/deb-src \1/p' "$file"
-done >"$sources"
-for file in /etc/apt/sources.list.d/*.sources; do
-  [[ -f "$file" ]] || continue
-  # One stanza per paragraph: those of Debian's archive, with source packages instead.
-  awk -v RS= -v ORS='\n\n' '/URIs:[^\n]*debian/ && !/Enabled: *no/' "$file" |
-    sed 's/^Types:.*/Types: deb-src/'
-done >"$work/apt/parts/debian-src.sources"
-apt_options=(-o "Dir::Etc::SourceList=$sources" -o "Dir::Etc::SourceParts=$work/apt/parts"
-  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
-  -o "Dir::State::Status=/var/lib/dpkg/status" -o DPkg::Lock::Timeout=900
-  -o APT::Sandbox::User=root)
-apt-get "${apt_options[@]}" update -qq
-(cd "$work" && apt-get "${apt_options[@]}" source --download-only "qt6-base=$qt_version")
+bash "$source_dir/scripts/fetch-debian-source.sh" "qt6-base=$qt_version" "$work"
 dpkg-source --no-check -x "$work"/qt6-base_*.dsc "$work/qtbase" >/dev/null
 
 # The build's output is long and full of Qt's own warnings: it goes to a log, shown on failure.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs shellcheck over every shell script in the tree (the files a clean clone holds, or outside a
-# git work tree everything but the build folders): files named *.sh, .ci/run, debian/tests/* and
-# files without a name's ending whose first line starts a shell. Sourced files are followed from
-# the tree's root, where the source directives name them.
+# git work tree everything but the build folders): files named *.sh, .ci/run, debian/tests/* but
+# its control file, and files without a name's ending whose first line starts a shell. Sourced
+# files are followed from the tree's root, where the source directives name them.
 #
 # usage: check-scripts.sh
 set -euo pipefail
@@ -12,6 +12,7 @@ scripts=()
 while IFS= read -r -d '' file; do
   [[ -f "$file" ]] || continue
   case $file in
+    debian/tests/control) ;;
     *.sh | .ci/run | debian/tests/*) scripts+=("$file") ;;
     *)
       if [[ ${file##*/} != *.* ]] && head -n 1 "$file" | grep -qE '^#!.*[/ ](ba|da|k)?sh( |$)'

@@ -26,7 +26,8 @@ if [[ "${1:-}" == "--other-processors" ]]; then
 fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
-    dbus-daemon python3-pyatspi weston qt6-wayland openbox fluxbox icewm i3-wm procps)
+    dbus-daemon python3-pyatspi weston qt6-wayland openbox fluxbox icewm i3-wm procps
+    qt6-translations-l10n)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.
@@ -40,7 +41,8 @@ if [[ "${1:-}" == "--windows" ]]; then
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
-    file xvfb xdotool x11-utils procps)
+    file xvfb xdotool x11-utils imagemagick procps qt6-translations-l10n autopkgtest blhc
+    piuparts mmdebstrap)
 fi
 
 missing=()

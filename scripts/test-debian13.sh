@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Runs the test command (scripts/test.sh) and the package check (scripts/test-package.sh) on a
 # clean copy of the tree in a root of another Debian release, as a user of that release would:
-# Debian 13 (trixie) unless another suite is named (`bash scripts/test-debian13.sh forky`).
+# Debian 13 (trixie) unless another suite is named (`bash scripts/test-debian13.sh forky`). The
+# package check's piuparts run follows, with the network, on the package the check built; --keep
+# DIR leaves the source and binary packages in DIR.
+#
+# usage: test-debian13.sh [SUITE] [--keep DIR]
 #
 # The root is made with mmdebstrap from Debian's packages, with what install-deps.sh installs for
 # the tests and the package, and kept in /var/cache/mandelbrot-model/ (DEBIAN_ROOT_CACHE
@@ -15,7 +19,15 @@ cd "$(dirname "$0")/.."
 if [[ $(id -u) -ne 0 ]]; then
   exec sudo bash "$0" "$@"
 fi
-suite=${1:-trixie}
+suite=trixie
+keep=
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --keep) keep=$(realpath "$2"); shift 2 ;;
+    -*) echo "usage: $0 [SUITE] [--keep DIR]" >&2; exit 2 ;;
+    *) suite=$1; shift ;;
+  esac
+done
 cache=${DEBIAN_ROOT_CACHE:-/var/cache/mandelbrot-model}/debian-$suite
 max_age_minutes=$((7 * 24 * 60))
 
@@ -101,5 +113,12 @@ bash scripts/copy-tree.sh "$layer/upper/build/mandelbrot-model"
 # shellcheck source=/dev/null # the root's own release file, there only once the root is made
 echo "== $(. "$cache/root/etc/os-release" && echo "$PRETTY_NAME"): scripts/test.sh"
 # With no locale set, as on a bare system (the variables are not passed into the root).
-in_root "$cache/root" "$layer" "" \
-  'cd /build/mandelbrot-model && bash scripts/test.sh && bash scripts/test-package.sh'
+in_root "$cache/root" "$layer" "" 'cd /build/mandelbrot-model && bash scripts/test.sh &&
+  bash scripts/test-package.sh --keep /build/packages --no-piuparts'
+# piuparts makes its root from Debian's archive; nothing here starts a server.
+in_root "$cache/root" "$layer" network "cd /build/mandelbrot-model &&
+  bash scripts/test-piuparts.sh $suite /build/packages/mandelbrot-model_*_*.deb"
+if [[ -n $keep ]]; then
+  mkdir -p "$keep"
+  cp "$layer"/upper/build/packages/* "$keep/"
+fi
