@@ -260,10 +260,13 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
   if (I > lastIteration) return completed;
 
   // The orbit repeats: from iteration I on, its points are those of one period, in turn, so the
-  // rest of the run is drawn from them. Where a surface's block folds repeats, only the block's
-  // first point and its last whole period or a little more are handed over, whatever the
-  // iterations it spans. The monitor is asked at multiples of kCheckInterval as before, but only
-  // once the work since it was last asked comes to as many points.
+  // rest of the run is drawn from them. Where a surface's block folds repeats, a block that spans
+  // whole periods and more is cut after its last whole period, and only its first point and that
+  // period are handed over, whatever the iterations it spans; the part-period after it goes in the
+  // next block. So a fold needs room for one period and a point, which an emptied store has.
+  // The monitor is asked at multiples of kCheckInterval as before, but only once the work since
+  // it was last asked comes to as many points, and then at the block's last multiple: a check
+  // at its first would cut the block short and leave the fold after it the room that is left.
   std::vector<PlottedPoint> period(static_cast<std::size_t>(watch.period));
   {
     Orbit o = orbit;
@@ -278,19 +281,19 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
     double last = std::max(I, std::min(lastIteration, LastWholeUpTo(block.lastX)));
     double check = 0;
     if (work >= kCheckInterval) {
-      const double next = std::ceil(I / kCheckInterval) * kCheckInterval;
-      if (next <= last) last = check = next;
+      const double latest = std::floor(last / kCheckInterval) * kCheckInterval;
+      if (latest >= I) last = check = latest;
     }
     const auto span = static_cast<std::int64_t>(last - I) + 1;
-    const std::int64_t tail = length + (span - 1) % length;  // the last points handed over
     PlottedRange range;
     std::int64_t written = 0;
-    if (block.foldsRepeats && span > 2 * length && 1 + tail <= block.room) {
-      // The segments left out, between the first point and the tail, come again in the tail.
+    if (block.foldsRepeats && span > 2 * length && 1 + length <= block.room) {
+      // The segments left out, between the first point and the last period, come again there.
+      last = I + static_cast<double>((span - 1) / length * length);
       CopyPeriodic(period, first, I, 1, block.points, range);
-      CopyPeriodic(period, first, last - static_cast<double>(tail - 1), tail, block.points + 1,
+      CopyPeriodic(period, first, last - static_cast<double>(length - 1), length, block.points + 1,
                    range);
-      written = 1 + tail;
+      written = 1 + length;
     } else {
       written = std::max<std::int64_t>(std::min(span, block.room), 1);
       CopyPeriodic(period, first, I, written, block.points, range);
