@@ -6,12 +6,14 @@
 //                           runs it: an orbit that repeats is drawn from its period
 //   BM_RunSteps             the same run iterating every step
 //   BM_RunPainterBaseline   the run drawing every segment with QPainter::drawLine
+//   BM_PlainStep            the reference: a plain loop of the step, c = -1.9 from 0, which
+//                           shares no code with the run (bench/PlainStep.cpp)
 //
 // Each for orbits that stay bounded, the window's defaults, which escape and are then kept by the
 // overflow rule, and two orbits that overflow otherwise; with the plain and the fractional view
 // on the start coordinates, and the plain view on coordinates whose traces fill the whole height.
 // BM_Run also takes counts of 10^9 and 10^12 for the orbits that repeat soon. Names read
-// BM_<kind>/<orbit>/<view>/N:<count>. The counter per_iter is the time per iteration (seconds,
+// BM_<kind>/<orbit>/<view>/N:<count>, BM_PlainStep/<orbit>/N:<count>. The counter per_iter is the time per iteration (seconds,
 // shown with a prefix such as n for nano).
 
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include <string>
 
 #include "bench/Cases.h"
+#include "bench/PlainStep.h"
 #include "calc/CalculationRun.h"
 #include "calc/Colour.h"
 #include "calc/Orbit.h"
@@ -124,6 +127,11 @@ void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
   CountIterations(state, n);
 }
 
+void PlainStep(benchmark::State& state, double n) {
+  for (auto _ : state) benchmark::DoNotOptimize(bench::PlainStepLoop(n, 0, 0, -1.9, 0));
+  CountIterations(state, n);
+}
+
 void RunSearching(benchmark::State& state, Orbit orbit, View view, double n,
                   calc::CycleSearch search) {
   const BenchWindow window = MakeWindow(orbit, view, n);
@@ -201,6 +209,12 @@ void RegisterAll() {
     benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)
         ->Unit(benchmark::kMillisecond);
   };
+  for (const double n : kCounts) {
+    benchmark::RegisterBenchmark(
+        ("BM_PlainStep/c=-1.9/N:" + std::to_string(static_cast<long long>(n))).c_str(), PlainStep,
+        n)
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const auto& [kindName, kind] : kinds) {
     for (const Orbit& orbit : kOrbits) {
       for (const View& view : kViews) {

@@ -4,7 +4,8 @@
 //
 //   BM_WindowRun/<orbit>/N:<count>   one press of «Вычислить», the run and its drawing
 //   BM_StepLoop/N:<count>            the step's chain of dependent operations alone, for the
-//                                    bounded orbit c = -1.9 from 0, nothing plotted
+//                                    bounded orbit c = -1.9 from 0, nothing plotted: the plain
+//                                    loop of bench/PlainStep.cpp
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true and compare the
 // medians.
@@ -20,7 +21,7 @@
 #include <string>
 
 #include "bench/Cases.h"
-#include "calc/Orbit.h"
+#include "bench/PlainStep.h"
 #include "ui/frmMandelbrot.h"
 
 namespace {
@@ -51,17 +52,7 @@ void WindowRun(benchmark::State& state, Orbit orbit, double n) {
 }
 
 void StepLoop(benchmark::State& state, double n) {
-  for (auto _ : state) {
-    double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
-    benchmark::DoNotOptimize(x1);
-    for (double I = 1; I <= n; I += 1) {
-      calc::NextPoint(x1, x2, -1.9, 0, next1, next2);
-      x1 = next1;
-      x2 = next2;
-    }
-    benchmark::DoNotOptimize(x1);
-    benchmark::DoNotOptimize(x2);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bench::PlainStepLoop(n, 0, 0, -1.9, 0));
   CountIterations(state, n);
 }
 
