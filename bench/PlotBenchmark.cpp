@@ -91,9 +91,15 @@ BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
 template <bool Fractional, calc::FloorBy floorBy>
 [[gnu::always_inline]] inline void IterateBare(double n, calc::Orbit orbit) {
   calc::CleanVectorState();  // as the run does
-  for (double I = 1; I <= n; I += 1) {
-    calc::PlottedPoint point;
+  calc::PlottedPoint point;
+  if (n >= 1) {
     calc::Advance<Fractional, floorBy>(orbit, point);
+    benchmark::DoNotOptimize(point);
+  }
+  calc::processor::Carried carried = calc::processor::Carry(orbit.X1, orbit.X2);
+  const calc::processor::Carried parameter = calc::processor::Carry(orbit.Q1, orbit.Q2);
+  for (double I = 2; I <= n; I += 1) {
+    calc::AdvanceCarried<Fractional, floorBy>(carried, parameter, point);
     benchmark::DoNotOptimize(point);
   }
 }

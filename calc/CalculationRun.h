@@ -128,7 +128,6 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
                                                    std::int64_t count, double firstIteration,
                                                    CycleWatch& watch, PlottedRange& taken) {
   CleanVectorState();
-  Orbit o = orbit;
   CycleWatch w = watch;
   processor::PointRange range;
   // The steps are counted by k alone: the last save was after step savedAt of this block (zero or
@@ -139,24 +138,34 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   const auto before = static_cast<std::int64_t>(firstIteration) - 1;
   std::int64_t savedAt = -w.sinceSave;
   std::int64_t k = 0;
+  if (!HasIterated(orbit)) {
+    // The first iteration, whose kept components are those of no point.
+    Advance<Fractional, floorBy>(orbit, points[0]);
+    if constexpr (processor::kRangeInLoop) range.Add(points[0]);
+    k = 1;
+  }
+  processor::Carried point = processor::Carry(orbit.X1, orbit.X2);
+  const processor::Carried parameter = processor::Carry(orbit.Q1, orbit.Q2);
   while (k < count) {
     const std::int64_t until =
         Watch ? std::min(count, k + kWatchEvery - (before + k) % kWatchEvery) : count;
     for (PlottedPoint *p = points + k, *const end = points + until; p != end; ++p) {
-      Advance<Fractional, floorBy>(o, *p);
+      AdvanceCarried<Fractional, floorBy>(point, parameter, *p);
       if constexpr (processor::kRangeInLoop) range.Add(*p);
     }
     k = until;
     if constexpr (Watch) {
       if ((before + k) % kWatchEvery != 0) break;  // the block's end
       // One double comparison first; the rest where it holds.
-      if (o.X1 == w.savedX1 && SameBits(o.X1, w.savedX1) && SameBits(o.X2, w.savedX2)) {
+      const double X1 = processor::First(point);
+      const double X2 = processor::Second(point);
+      if (X1 == w.savedX1 && SameBits(X1, w.savedX1) && SameBits(X2, w.savedX2)) {
         w.period = k - savedAt;
         break;
       }
       if (k - savedAt >= w.stretch) {
-        w.savedX1 = o.X1;
-        w.savedX2 = o.X2;
+        w.savedX1 = X1;
+        w.savedX2 = X2;
         w.stretch *= 2;
         savedAt = k;
       }
@@ -166,7 +175,8 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
     range.AddAll(points, k);
   }
   w.sinceSave = k - savedAt;
-  orbit = o;
+  orbit.X1 = orbit.NextX1 = processor::First(point);
+  orbit.X2 = orbit.NextX2 = processor::Second(point);
   watch = w;
   taken = range.Range();
   return k;

@@ -87,18 +87,22 @@ template <FloorBy floorBy>
 
 inline constexpr bool kHasPlotPoint = true;
 
-// Which of two values are finite: bit 0 for the first, bit 1 for the second.
-[[gnu::always_inline]] inline int FiniteOnes(double first, double second) {
-  const __m128d both = _mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second));
+// Which of the two lanes of `both` are finite: bit 0 for the low one, bit 1 for the high one.
+[[gnu::always_inline]] inline int FiniteLanes(__m128d both) {
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
   return _mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::max())));
 }
 
-// The plotted values of a point of finite components, both viewed and converted together,
-// without a branch: in the plain view a value beyond single precision becomes NaN by a mask.
+// Which of two values are finite: bit 0 for the first, bit 1 for the second.
+[[gnu::always_inline]] inline int FiniteOnes(double first, double second) {
+  return FiniteLanes(_mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second)));
+}
+
+// The plotted values of a point of finite components, the first in the low lane of `both`, the
+// second in the high one, both viewed and converted together, without a branch: in the plain
+// view a value beyond single precision becomes NaN by a mask.
 template <bool Fractional, FloorBy floorBy>
-[[gnu::always_inline]] inline void PlotPoint(double first, double second, PlottedPoint& plotted) {
-  const __m128d both = _mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second));
+[[gnu::always_inline]] inline void PlotLanes(__m128d both, PlottedPoint& plotted) {
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
   __m128d viewed = both;
   if constexpr (Fractional) {
@@ -109,6 +113,71 @@ template <bool Fractional, FloorBy floorBy>
         both, _mm_cmpgt_pd(magnitude, _mm_set1_pd(double{std::numeric_limits<float>::max()})));
   }
   _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
+}
+
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline void PlotPoint(double first, double second, PlottedPoint& plotted) {
+  PlotLanes<Fractional, floorBy>(_mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second)), plotted);
+}
+
+// The orbit's point or parameter as the run's loop carries it from one iteration to the next:
+// each component in the low lane of a vector register of its own, where the arithmetic takes it;
+// the high lanes hold whatever is left there. A component held as a double is copied from the
+// register its new value is computed in to the one the next iteration reads by an instruction
+// that merges into the low lane and waits for its operand, on the orbit's chain; a whole register
+// is copied when the processor renames it, at no cost.
+struct Carried {
+  __m128d first;
+  __m128d second;
+};
+
+inline constexpr bool kCarriesInVectors = true;
+
+[[gnu::always_inline]] inline Carried Carry(double first, double second) {
+  return {_mm_set_sd(first), _mm_set_sd(second)};
+}
+[[gnu::always_inline]] inline double First(const Carried& c) {
+  return _mm_cvtsd_f64(c.first);
+}
+[[gnu::always_inline]] inline double Second(const Carried& c) {
+  return _mm_cvtsd_f64(c.second);
+}
+
+[[gnu::always_inline]] inline void KeepInRegister(__m128d& value) {
+  asm volatile("" : "+x"(value));
+}
+
+// One iteration from the point computed last (calc::AdvanceFromLast), on carried values: each
+// operation is the scalar one of the plain step, in its order.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline void AdvanceInVectors(Carried& point, const Carried& parameter,
+                                                    PlottedPoint& plotted) {
+  const __m128d x1 = point.first;
+  const __m128d x2 = point.second;
+  const __m128d first =
+      _mm_add_sd(_mm_sub_sd(_mm_mul_sd(x1, x1), _mm_mul_sd(x2, x2)), parameter.first);
+  const __m128d second =
+      _mm_add_sd(_mm_mul_sd(_mm_mul_sd(_mm_set_sd(2), x1), x2), parameter.second);
+  const __m128d both = _mm_unpacklo_pd(first, second);
+  switch (FiniteLanes(both)) {
+    case 3:
+      [[likely]] point = {first, second};
+      PlotLanes<Fractional, floorBy>(both, plotted);
+      return;
+    case 1:
+      point.first = first;
+      KeepInRegister(point.second);
+      break;
+    case 2:
+      KeepInRegister(point.first);
+      point.second = second;
+      break;
+    default:
+      KeepInRegister(point.first);
+      KeepInRegister(point.second);
+      break;
+  }
+  PlotLanes<Fractional, floorBy>(_mm_unpacklo_pd(point.first, point.second), plotted);
 }
 
 // Whether a block's range is best taken along the way, point by point in the loop: not on
@@ -209,6 +278,27 @@ template <FloorBy>
 inline constexpr bool kHasPlotPoint = false;
 template <bool Fractional, FloorBy>
 void PlotPoint(double first, double second, PlottedPoint& plotted);
+
+// The components carried as doubles, advanced by the plain C++ step (calc::AdvanceCarried).
+struct Carried {
+  double first;
+  double second;
+};
+
+inline constexpr bool kCarriesInVectors = false;
+
+[[gnu::always_inline]] inline Carried Carry(double first, double second) {
+  return {first, second};
+}
+[[gnu::always_inline]] inline double First(const Carried& c) {
+  return c.first;
+}
+[[gnu::always_inline]] inline double Second(const Carried& c) {
+  return c.second;
+}
+
+template <bool Fractional, FloorBy>
+void AdvanceInVectors(Carried& point, const Carried& parameter, PlottedPoint& plotted);
 
 inline constexpr bool kRangeInLoop = true;
 
