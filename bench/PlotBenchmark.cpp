@@ -12,7 +12,7 @@
 // Each for orbits that stay bounded, the window's defaults, which escape and are then kept by the
 // overflow rule, and two orbits that overflow otherwise; with the plain and the fractional view
 // on the start coordinates, and the plain view on coordinates whose traces fill the whole height.
-// BM_Run also takes counts of 10^9 and 10^12 for the orbits that repeat soon. Names read
+// BM_Run also takes counts of 10^9, 10^12 and 2^53 - 1 for the orbits that repeat soon. Names read
 // BM_<kind>/<orbit>/<view>/N:<count>, BM_PlainStep/<orbit>/N:<count>. The counter per_iter is the time per iteration (seconds,
 // shown with a prefix such as n for nano).
 
@@ -55,6 +55,8 @@ const Orbit kOrbits[] = {
     {"z=1e100", "1e100", "0", "0", "0", true},
     // The first iteration overflows and keeps 0, from which c = -1.9 goes on.
     {"z=1e200,c=-1.9", "1e200", "0", "-1.9", "0", false},
+    // A period of 32768, the longest drawn from its points, found by some 65 600 iterations.
+    {"period=32768", "0", "0", "-0.7499999734027508", "0.0001917475742593132", true},
 };
 
 struct View {
@@ -70,7 +72,7 @@ const View kViews[] = {
 };
 
 const double kCounts[] = {1e3, 1e5, 1e7};
-const double kLongCounts[] = {1e9, 1e12};
+const double kLongCounts[] = {1e9, 1e12, 0x1p53 - 1};
 
 // The window as the run reads it: entry texts in the C locale and the option.
 struct BenchWindow {

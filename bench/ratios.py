@@ -15,8 +15,8 @@ run, for c = -1.9 from 0 and the same count.
 --quick runs every case once for a very short time, to show that everything works; its figures
 mean nothing. --fail-above R then measures the run of the orbit that does not repeat,
 BM_Run/c=-1.9/plain/N:10000000, against the plain loop, the two side by side in one run
-(medians of --check-repetitions, 9 by default), prints the figures and fails when the run takes
-more than R times the loop. Further arguments after -- go to the benchmark, e.g.
+(processor time, medians of --check-repetitions, 9 by default), prints the figures and fails
+when the run takes more than R times the loop. Further arguments after -- go to the benchmark, e.g.
 --benchmark_filter=-BM_RunPainterBaseline/.*N:10000000$ to leave out the slowest cases.
 """
 
@@ -94,14 +94,14 @@ def run(benchmark, repetitions, quick, extra=()):
     return json.loads(result.stdout)
 
 
-def medians(report):
-    """Median real time per benchmark kind and case; a single repetition is its own median."""
+def medians(report, key="real_time"):
+    """Median time per benchmark kind and case; a single repetition is its own median."""
     times = {}
     for entry in report["benchmarks"]:
         if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
             continue
         kind, _, case = entry["run_name"].partition("/")
-        times.setdefault(case, {})[kind] = entry["real_time"]
+        times.setdefault(case, {})[kind] = entry[key]
     return times
 
 
@@ -111,12 +111,16 @@ def check_ratio(benchmark, repetitions, limit):
     run_case = f"{REFERENCE_ORBIT}/plain/{count}"
     plain_case = f"{REFERENCE_ORBIT}/{count}"
     pattern = f"^BM_(Run/{run_case}|PlainStep/{plain_case})$".replace(".", "[.]")
-    times = medians(run(benchmark, repetitions, False, [f"--benchmark_filter={pattern}"]))
+    # Processor time: what other work on a shared machine takes from the run and the loop alike
+    # does not count.
+    times = medians(run(benchmark, repetitions, False, [f"--benchmark_filter={pattern}"]),
+                    "cpu_time")
     run_time = times[run_case]["BM_Run"]
     plain_time = times[plain_case]["BM_PlainStep"]
     measured = run_time / plain_time
     print(f"# BM_Run/{run_case} {run_time:.2f} ms, BM_PlainStep/{plain_case} {plain_time:.2f} ms "
-          f"(medians of {repetitions}): {measured:.3f} x the plain loop, at most {limit} allowed")
+          f"of processor time (medians of {repetitions}): {measured:.3f} x the plain loop, "
+          f"at most {limit} allowed")
     if measured > limit:
         print(f"The run takes {measured:.3f} times the plain loop of the step, more than {limit}.",
               file=sys.stderr)

@@ -102,7 +102,7 @@ inline constexpr bool kHasPlotPoint = true;
 // second in the high one, both viewed and converted together, without a branch: in the plain
 // view a value beyond single precision becomes NaN by a mask.
 template <bool Fractional, FloorBy floorBy>
-[[gnu::always_inline]] inline void PlotLanes(__m128d both, PlottedPoint& plotted) {
+[[gnu::always_inline]] inline __m128 PlotLanes(__m128d both, PlottedPoint& plotted) {
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
   __m128d viewed = both;
   if constexpr (Fractional) {
@@ -112,7 +112,9 @@ template <bool Fractional, FloorBy floorBy>
     viewed = _mm_or_pd(
         both, _mm_cmpgt_pd(magnitude, _mm_set1_pd(double{std::numeric_limits<float>::max()})));
   }
-  _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
+  const __m128 converted = _mm_cvtpd_ps(viewed);
+  _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), converted);
+  return converted;
 }
 
 template <bool Fractional, FloorBy floorBy>
@@ -148,10 +150,11 @@ inline constexpr bool kCarriesInVectors = true;
 }
 
 // One iteration from the point computed last (calc::AdvanceFromLast), on carried values: each
-// operation is the scalar one of the plain step, in its order.
+// operation is the scalar one of the plain step, in its order. Returns the plotted values in the
+// two low lanes.
 template <bool Fractional, FloorBy floorBy>
-[[gnu::always_inline]] inline void AdvanceInVectors(Carried& point, const Carried& parameter,
-                                                    PlottedPoint& plotted) {
+[[gnu::always_inline]] inline __m128 AdvanceInVectors(Carried& point, const Carried& parameter,
+                                                      PlottedPoint& plotted) {
   const __m128d x1 = point.first;
   const __m128d x2 = point.second;
   const __m128d first =
@@ -162,8 +165,7 @@ template <bool Fractional, FloorBy floorBy>
   switch (FiniteLanes(both)) {
     case 3:
       [[likely]] point = {first, second};
-      PlotLanes<Fractional, floorBy>(both, plotted);
-      return;
+      return PlotLanes<Fractional, floorBy>(both, plotted);
     case 1:
       point.first = first;
       KeepInRegister(point.second);
@@ -177,7 +179,7 @@ template <bool Fractional, FloorBy floorBy>
       KeepInRegister(point.second);
       break;
   }
-  PlotLanes<Fractional, floorBy>(_mm_unpacklo_pd(point.first, point.second), plotted);
+  return PlotLanes<Fractional, floorBy>(_mm_unpacklo_pd(point.first, point.second), plotted);
 }
 
 // Whether a block's range is best taken along the way, point by point in the loop: not on
@@ -186,8 +188,9 @@ template <bool Fractional, FloorBy floorBy>
 inline constexpr bool kRangeInLoop = sizeof(void*) == 8;
 
 // The range of the points of a block, taken in two instructions per point beside the orbit's
-// chain. The two values are in the low lanes; a minimum or maximum instruction gives its second
-// operand when the first is NaN, so NaN values are passed over.
+// chain, or per two points where the loop hands them over in pairs (AdvanceTwo). A point's two
+// values are in the low lanes, a pair's in all four; a minimum or maximum instruction gives its
+// second operand when the first is NaN, so NaN values are passed over.
 class PointRange {
  public:
   [[gnu::always_inline]] void Add(const PlottedPoint& p) {
@@ -195,28 +198,45 @@ class PointRange {
     low_ = _mm_min_ps(point, low_);
     high_ = _mm_max_ps(point, high_);
   }
+  // Two points, the first in the low lanes of `two`, the second in the high ones.
+  [[gnu::always_inline]] void AddTwo(__m128 two) {
+    pairLow_ = _mm_min_ps(two, pairLow_);
+    pairHigh_ = _mm_max_ps(two, pairHigh_);
+  }
   // The points of `count` of them at `points`, two at a time, in the four lanes.
   void AddAll(const PlottedPoint* points, std::int64_t count) {
-    __m128 low = _mm_movelh_ps(low_, low_);
-    __m128 high = _mm_movelh_ps(high_, high_);
     for (const PlottedPoint *p = points, *const end = points + (count & ~1); p != end; p += 2) {
-      const __m128 two = _mm_loadu_ps(&p->first);
-      low = _mm_min_ps(two, low);
-      high = _mm_max_ps(two, high);
+      AddTwo(_mm_loadu_ps(&p->first));
     }
-    low_ = _mm_min_ps(_mm_movehl_ps(low, low), low);
-    high_ = _mm_max_ps(_mm_movehl_ps(high, high), high);
     if (count % 2 != 0) Add(points[count - 1]);
   }
   PlottedRange Range() const {
-    return {{_mm_cvtss_f32(low_), _mm_cvtss_f32(_mm_shuffle_ps(low_, low_, 1))},
-            {_mm_cvtss_f32(high_), _mm_cvtss_f32(_mm_shuffle_ps(high_, high_, 1))}};
+    const __m128 low = _mm_min_ps(_mm_min_ps(_mm_movehl_ps(pairLow_, pairLow_), pairLow_), low_);
+    const __m128 high =
+        _mm_max_ps(_mm_max_ps(_mm_movehl_ps(pairHigh_, pairHigh_), pairHigh_), high_);
+    return {{_mm_cvtss_f32(low), _mm_cvtss_f32(_mm_shuffle_ps(low, low, 1))},
+            {_mm_cvtss_f32(high), _mm_cvtss_f32(_mm_shuffle_ps(high, high, 1))}};
   }
 
  private:
   __m128 low_ = _mm_set1_ps(std::numeric_limits<float>::infinity());
   __m128 high_ = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 pairLow_ = low_;
+  __m128 pairHigh_ = high_;
 };
+
+// Whether the loop takes iterations two at a time where it takes the range along the way, so
+// that the range costs two instructions per two points and one to pair them.
+inline constexpr bool kAdvancesInPairs = kRangeInLoop;
+
+// Two iterations, their plotted values stored at two[0] and two[1] and taken into `range`.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline void AdvanceTwo(Carried& point, const Carried& parameter,
+                                              PlottedPoint* two, PointRange& range) {
+  const __m128 first = AdvanceInVectors<Fractional, floorBy>(point, parameter, two[0]);
+  const __m128 second = AdvanceInVectors<Fractional, floorBy>(point, parameter, two[1]);
+  range.AddTwo(_mm_movelh_ps(first, second));
+}
 
 // The processor's scalar maximum and minimum instructions, which compilers do not always choose
 // for a > b ? a : b and a < b ? a : b themselves.
@@ -313,6 +333,11 @@ class PointRange {
  private:
   PlottedRange range_;
 };
+
+// No pairs: the loop takes one iteration at a time.
+inline constexpr bool kAdvancesInPairs = false;
+template <bool Fractional, FloorBy>
+void AdvanceTwo(Carried& point, const Carried& parameter, PlottedPoint* two, PointRange& range);
 
 template <class T>
 [[gnu::always_inline]] inline T Larger(T a, T b) {
