@@ -92,6 +92,16 @@ template <bool Fractional>
   plotted = Plot<Fractional>(orbit.X1, orbit.X2);
 }
 
+// The plotted values of a point of finite components, as the run's loop finds them.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline void PlotInto(double X1, double X2, PlottedPoint& plotted) {
+  if constexpr (processor::kHasPlotPoint) {
+    processor::PlotPoint<Fractional, floorBy>(X1, X2, plotted);
+  } else {
+    plotted = Plot<Fractional>(X1, X2);
+  }
+}
+
 // The same iteration as the run's loop takes it, once the orbit has made one: its last computed
 // point is then its current one, so a component that overflows keeps its current value, and
 // the state is X1 and X2 alone. `floorBy` tells how the fractional parts are found. It is the heart
@@ -99,8 +109,7 @@ template <bool Fractional>
 // also where components overflow, as every orbit that escapes does from some iteration on. Which
 // components are kept is a branch on both at once, which the processor predicts and runs ahead
 // of, rather than a selection that would make the chain wait for the test; the plotted values are
-// found from the new point off the chain, with no branch. With the two components alone to carry
-// from one iteration to the next, the compiler keeps no copies of them on the chain.
+// found from the new point off the chain, with no branch.
 template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
 [[gnu::always_inline]] inline void AdvanceFromLast(double& X1, double& X2, double Q1, double Q2,
                                                    PlottedPoint& plotted) {
@@ -123,11 +132,7 @@ template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
       processor::KeepInRegister(X2);
       break;
   }
-  if constexpr (processor::kHasPlotPoint) {
-    processor::PlotPoint<Fractional, floorBy>(X1, X2, plotted);
-  } else {
-    plotted = Plot<Fractional>(X1, X2);
-  }
+  PlotInto<Fractional, floorBy>(X1, X2, plotted);
 }
 
 // AdvanceFromLast on the components as the run's loop carries them (processor::Carried), with the
@@ -162,11 +167,7 @@ template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
     orbit.X2 = std::isfinite(next.second) ? next.second : orbit.NextX2;
     orbit.NextX1 = orbit.X1;
     orbit.NextX2 = orbit.X2;
-    if constexpr (processor::kHasPlotPoint) {
-      processor::PlotPoint<Fractional, floorBy>(orbit.X1, orbit.X2, plotted);
-    } else {
-      plotted = Plot<Fractional>(orbit.X1, orbit.X2);
-    }
+    PlotInto<Fractional, floorBy>(orbit.X1, orbit.X2, plotted);
     return;
   }
   AdvanceFromLast<Fractional, floorBy>(orbit.X1, orbit.X2, orbit.Q1, orbit.Q2, plotted);
