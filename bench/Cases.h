@@ -14,7 +14,7 @@ struct Orbit {
   const char* x2;
   const char* q1;
   const char* q2;
-  bool repeatsSoon = false;  // within a few thousand iterations
+  bool repeatsSoon = false;  // within some hundred thousand iterations
 };
 
 // The counter per_iter: the time per iteration of `n` iterations a benchmark iteration (seconds,

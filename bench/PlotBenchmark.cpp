@@ -6,14 +6,16 @@
 //                           runs it: an orbit that repeats is drawn from its period
 //   BM_RunSteps             the same run iterating every step
 //   BM_RunPainterBaseline   the run drawing every segment with QPainter::drawLine
+//   BM_PlainStep            the reference: a plain loop of the step, c = -1.9 from 0, which
+//                           shares no code with the run (bench/PlainStep.cpp)
 //
 // Each for orbits that stay bounded, the window's defaults, which escape and are then kept by the
 // overflow rule, and two orbits that overflow otherwise; with the plain and the fractional view
 // on the start coordinates, and the plain view on coordinates whose traces fill the whole height.
-// BM_Run also takes counts of 10^9 and 10^12 for the orbits that repeat soon, and 10^12 for
-// c = -1.9, whose period of 34 235 094 is too long to keep and is drawn from a record. Names read
-// BM_<kind>/<orbit>/<view>/N:<count>. The counter per_iter is the time per iteration (seconds,
-// shown with a prefix such as n for nano).
+// BM_Run also takes counts of 10^9, 10^12 and 2^53 - 1 for the orbits that repeat soon, and 10^12
+// for c = -1.9, whose period of 34 235 094 is too long to keep and is drawn from a record. Names
+// read BM_<kind>/<orbit>/<view>/N:<count> and BM_PlainStep/<orbit>/N:<count>. The counter per_iter
+// is the time per iteration (seconds, shown with a prefix such as n for nano).
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +32,7 @@
 #include "Cases.h"
 #include "Colour.h"
 #include "Orbit.h"
+#include "PlainStep.h"
 #include "PlotImage.h"
 #include "PlotRaster.h"
 #include "ReferenceImage.h"
@@ -54,6 +57,8 @@ const Orbit kOrbits[] = {
     {"z=1e100", "1e100", "0", "0", "0", true},
     // The first iteration overflows and keeps 0, from which c = -1.9 goes on.
     {"z=1e200,c=-1.9", "1e200", "0", "-1.9", "0", false},
+    // A period of 32768, the longest drawn from its points, found by some 65 600 iterations.
+    {"period=32768", "0", "0", "-0.7499999734027508", "0.0001917475742593132", true},
 };
 
 struct View {
@@ -69,7 +74,7 @@ const View kViews[] = {
 };
 
 const double kCounts[] = {1e3, 1e5, 1e7};
-const double kLongCounts[] = {1e9, 1e12};
+const double kLongCounts[] = {1e9, 1e12, 0x1p53 - 1};
 // For kOrbits[0], c = -1.9.
 const double kLongCycleCount = 1e12;
 
@@ -92,9 +97,15 @@ BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
 template <bool Fractional, calc::FloorBy floorBy>
 [[gnu::always_inline]] inline void IterateBare(double n, calc::Orbit orbit) {
   calc::CleanVectorState();  // as the run does
-  for (double I = 1; I <= n; I += 1) {
-    calc::PlottedPoint point;
+  calc::PlottedPoint point;
+  if (n >= 1) {
     calc::Advance<Fractional, floorBy>(orbit, point);
+    benchmark::DoNotOptimize(point);
+  }
+  calc::processor::Carried carried = calc::processor::Carry(orbit.X1, orbit.X2);
+  const calc::processor::Carried parameter = calc::processor::Carry(orbit.Q1, orbit.Q2);
+  for (double I = 2; I <= n; I += 1) {
+    calc::AdvanceCarried<Fractional, floorBy>(carried, parameter, point);
     benchmark::DoNotOptimize(point);
   }
 }
@@ -125,6 +136,11 @@ void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
       IterateBare<true, calc::FloorBy::Arithmetic>(n, start);
     }
   }
+  CountIterations(state, n);
+}
+
+void PlainStep(benchmark::State& state, double n) {
+  for (auto _ : state) benchmark::DoNotOptimize(bench::PlainStepLoop(n, 0, 0, -1.9, 0));
   CountIterations(state, n);
 }
 
@@ -197,6 +213,12 @@ void RegisterAll() {
     benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)
         ->Unit(benchmark::kMillisecond);
   };
+  for (const double n : kCounts) {
+    benchmark::RegisterBenchmark(
+        ("BM_PlainStep/c=-1.9/N:" + std::to_string(static_cast<long long>(n))).c_str(), PlainStep,
+        n)
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const auto& [kindName, kind] : kinds) {
     for (const Orbit& orbit : kOrbits) {
       for (const View& view : kViews) {

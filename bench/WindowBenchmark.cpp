@@ -4,7 +4,8 @@
 //
 //   BM_WindowRun/<orbit>/N:<count>   one press of «Вычислить», the run and its drawing
 //   BM_StepLoop/N:<count>            the step's chain of dependent operations alone, for the
-//                                    bounded orbit c = -1.9 from 0, nothing plotted
+//                                    bounded orbit c = -1.9 from 0, nothing plotted: the plain
+//                                    loop of bench/PlainStep.cpp
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true and compare the
 // medians.
@@ -20,7 +21,7 @@
 #include <string>
 
 #include "Cases.h"
-#include "Orbit.h"
+#include "PlainStep.h"
 #include "frmMandelbrot.h"
 
 namespace {
@@ -32,6 +33,8 @@ const Orbit kOrbits[] = {
     {"defaults", "0,6", "0,6", "0,7", "0,3"},
     {"c=0.3+0.5i", "0", "0", "0,3", "0,5"},
     {"c=-1.9", "0", "0", "-1,9", "0"},
+    // A period of 32768, the longest drawn from its points.
+    {"period=32768", "0", "0", "-0,7499999734027508", "0,0001917475742593132"},
 };
 
 void WindowRun(benchmark::State& state, Orbit orbit, double n) {
@@ -51,17 +54,7 @@ void WindowRun(benchmark::State& state, Orbit orbit, double n) {
 }
 
 void StepLoop(benchmark::State& state, double n) {
-  for (auto _ : state) {
-    double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
-    benchmark::DoNotOptimize(x1);
-    for (double I = 1; I <= n; I += 1) {
-      calc::NextPoint(x1, x2, -1.9, 0, next1, next2);
-      x1 = next1;
-      x2 = next2;
-    }
-    benchmark::DoNotOptimize(x1);
-    benchmark::DoNotOptimize(x2);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bench::PlainStepLoop(n, 0, 0, -1.9, 0));
   CountIterations(state, n);
 }
 
@@ -72,7 +65,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
   for (const double n : {1e8}) {
-    for (const Orbit& orbit : kOrbits) {
+    for (const Orbit& orbit : {kOrbits[0], kOrbits[1], kOrbits[2]}) {
       const std::string name = std::string("BM_WindowRun/") + orbit.name + "/N:" +
                                std::to_string(static_cast<long long>(n));
       benchmark::RegisterBenchmark(name.c_str(), WindowRun, orbit, n)
@@ -82,10 +75,13 @@ int main(int argc, char** argv) {
         ("BM_StepLoop/N:" + std::to_string(static_cast<long long>(n))).c_str(), StepLoop, n)
         ->Unit(benchmark::kMillisecond);
   }
-  for (const Orbit& orbit : {kOrbits[0], kOrbits[1]}) {
-    const std::string name = std::string("BM_WindowRun/") + orbit.name + "/N:1000000000000";
-    benchmark::RegisterBenchmark(name.c_str(), WindowRun, orbit, 1e12)
-        ->Unit(benchmark::kMillisecond);
+  for (const Orbit& orbit : {kOrbits[0], kOrbits[1], kOrbits[3]}) {
+    for (const double n : {1e12, 0x1p53 - 1}) {
+      const std::string name = std::string("BM_WindowRun/") + orbit.name + "/N:" +
+                               std::to_string(static_cast<long long>(n));
+      benchmark::RegisterBenchmark(name.c_str(), WindowRun, orbit, n)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -121,19 +121,62 @@ struct CycleWatch {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// The steps of a block: the point as the loop carries it, where the next step's plotted values go
+// and the range taken so far.
+template <bool Fractional, FloorBy floorBy>
+struct BlockSteps {
+  processor::Carried point;
+  processor::Carried parameter;
+  PlottedPoint* points;
+  std::int64_t k = 0;  // the steps done
+  processor::PointRange range;
+
+  // The steps up to `until`, in pairs where the loop takes them so.
+  [[gnu::always_inline]] void StepTo(std::int64_t until) {
+    PlottedPoint* p = points + k;
+    PlottedPoint* const end = points + until;
+    if constexpr (processor::kAdvancesInPairs) {
+      for (; end - p >= 2; p += 2) {
+        processor::AdvanceTwo<Fractional, floorBy>(point, parameter, p, range);
+      }
+    }
+    for (; p != end; ++p) {
+      AdvanceCarried<Fractional, floorBy>(point, parameter, *p);
+      if constexpr (processor::kRangeInLoop) range.Add(*p);
+    }
+    k = until;
+  }
+};
+
+// After an iteration whose number is a multiple of the interval it looks at, the step count of
+// the block being `k`: true once the state matches the one saved.
+[[gnu::always_inline]] inline bool Matches(CycleWatch& w, std::int64_t k, std::int64_t& savedAt,
+                                           double X1, double X2) {
+  // One double comparison first; the rest where it holds.
+  if (X1 == w.savedX1 && SameBits(X1, w.savedX1) && SameBits(X2, w.savedX2)) {
+    w.period = k - savedAt;
+    return true;
+  }
+  if (k - savedAt >= w.stretch) {
+    w.savedX1 = X1;
+    w.savedX2 = X2;
+    w.stretch *= 2;
+    savedAt = k;
+  }
+  return false;
+}
+
 // Up to `count` iterations, their plotted points stored one after the other and their range
 // taken into `range`; returns the iterations done, fewer than `count` when `Watch` and the
 // orbit is found to repeat. Out of line, so that the loop has the registers to itself. The range
-// is taken in along the way, where it costs two instructions beside the orbit's chain, rather
-// than in a second pass over the points; so is the comparison of the cycle search.
+// is taken in along the way, where it costs two instructions per two points beside the orbit's
+// chain, rather than in a second pass over the points; so is the comparison of the cycle search.
 template <bool Fractional, FloorBy floorBy, bool Watch>
 [[gnu::always_inline]] inline std::int64_t FillSteps(Orbit& orbit, PlottedPoint* points,
                                                    std::int64_t count, double firstIteration,
                                                    CycleWatch& watch, PlottedRange& taken) {
   CleanVectorState();
-  Orbit o = orbit;
   CycleWatch w = watch;
-  processor::PointRange range;
   // The steps are counted by k alone: the last save was after step savedAt of this block (zero or
   // less for one in a block before). The state is looked at only after iterations whose number
   // is a multiple of kWatchEvery, which keeps the comparison off most steps; the period found is
@@ -141,37 +184,45 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   constexpr std::int64_t kWatchEvery = 8;
   const auto before = static_cast<std::int64_t>(firstIteration) - 1;
   std::int64_t savedAt = -w.sinceSave;
-  std::int64_t k = 0;
-  while (k < count) {
-    const std::int64_t until =
-        Watch ? std::min(count, k + kWatchEvery - (before + k) % kWatchEvery) : count;
-    for (PlottedPoint *p = points + k, *const end = points + until; p != end; ++p) {
-      Advance<Fractional, floorBy>(o, *p);
-      if constexpr (processor::kRangeInLoop) range.Add(*p);
-    }
-    k = until;
-    if constexpr (Watch) {
-      if ((before + k) % kWatchEvery != 0) break;  // the block's end
-      // One double comparison first; the rest where it holds.
-      if (o.X1 == w.savedX1 && SameBits(o.X1, w.savedX1) && SameBits(o.X2, w.savedX2)) {
-        w.period = k - savedAt;
-        break;
-      }
-      if (k - savedAt >= w.stretch) {
-        w.savedX1 = o.X1;
-        w.savedX2 = o.X2;
-        w.stretch *= 2;
-        savedAt = k;
-      }
-    }
+  BlockSteps<Fractional, floorBy> steps{processor::Carry(0, 0), processor::Carry(0, 0), points, 0, {}};
+  if (!HasIterated(orbit)) {
+    // The first iteration, whose kept components are those of no point.
+    Advance<Fractional, floorBy>(orbit, points[0]);
+    if constexpr (processor::kRangeInLoop) steps.range.Add(points[0]);
+    steps.k = 1;
   }
+  steps.point = processor::Carry(orbit.X1, orbit.X2);
+  steps.parameter = processor::Carry(orbit.Q1, orbit.Q2);
+  if constexpr (Watch) {
+    const auto matches = [&] {
+      return Matches(w, steps.k, savedAt, processor::First(steps.point),
+                     processor::Second(steps.point));
+    };
+    // To the first multiple, then kWatchEvery steps at a time, then the rest of the block, which
+    // ends before the next multiple.
+    const std::int64_t phase = (before + steps.k) % kWatchEvery;
+    bool found = false;
+    if (phase != 0 && steps.k < count) {
+      steps.StepTo(std::min(count, steps.k + kWatchEvery - phase));
+      found = (before + steps.k) % kWatchEvery == 0 && matches();
+    }
+    while (!found && count - steps.k >= kWatchEvery) {
+      steps.StepTo(steps.k + kWatchEvery);
+      found = matches();
+    }
+    if (!found) steps.StepTo(count);
+  } else {
+    steps.StepTo(count);
+  }
+  const std::int64_t k = steps.k;
   if constexpr (!processor::kRangeInLoop) {
-    range.AddAll(points, k);
+    steps.range.AddAll(points, k);
   }
   w.sinceSave = k - savedAt;
-  orbit = o;
+  orbit.X1 = orbit.NextX1 = processor::First(steps.point);
+  orbit.X2 = orbit.NextX2 = processor::Second(steps.point);
   watch = w;
-  taken = range.Range();
+  taken = steps.range.Range();
   return k;
 }
 
@@ -277,10 +328,13 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
   if (I > lastIteration) return completed;
 
   // The orbit repeats: from iteration I on, its points are those of one period, in turn, so the
-  // rest of the run is drawn from them. Where a surface's block folds repeats, only the block's
-  // first point and its last whole period or a little more are handed over, whatever the
-  // iterations it spans. The monitor is asked at multiples of kCheckInterval as before, but only
-  // once the work since it was last asked comes to as many points.
+  // rest of the run is drawn from them. Where a surface's block folds repeats, a block that spans
+  // whole periods and more is cut after its last whole period, and only its first point and that
+  // period are handed over, whatever the iterations it spans; the part-period after it goes in the
+  // next block. So a fold needs room for one period and a point, which an emptied store has.
+  // The monitor is asked at multiples of kCheckInterval as before, but only once the work since
+  // it was last asked comes to as many points, and then at the block's last multiple: a check
+  // at its first would cut the block short and leave the fold after it the room that is left.
   std::vector<PlottedPoint> period(static_cast<std::size_t>(watch.period));
   {
     Orbit o = orbit;
@@ -295,19 +349,19 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
     double last = std::max(I, std::min(lastIteration, LastWholeUpTo(block.lastX)));
     double check = 0;
     if (work >= kCheckInterval) {
-      const double next = std::ceil(I / kCheckInterval) * kCheckInterval;
-      if (next <= last) last = check = next;
+      const double latest = std::floor(last / kCheckInterval) * kCheckInterval;
+      if (latest >= I) last = check = latest;
     }
     const auto span = static_cast<std::int64_t>(last - I) + 1;
-    const std::int64_t tail = length + (span - 1) % length;  // the last points handed over
     PlottedRange range;
     std::int64_t written = 0;
-    if (block.foldsRepeats && span > 2 * length && 1 + tail <= block.room) {
-      // The segments left out, between the first point and the tail, come again in the tail.
+    if (block.foldsRepeats && span > 2 * length && 1 + length <= block.room) {
+      // The segments left out, between the first point and the last period, come again there.
+      last = I + static_cast<double>((span - 1) / length * length);
       CopyPeriodic(period, first, I, 1, block.points, range);
-      CopyPeriodic(period, first, last - static_cast<double>(tail - 1), tail, block.points + 1,
+      CopyPeriodic(period, first, last - static_cast<double>(length - 1), length, block.points + 1,
                    range);
-      written = 1 + tail;
+      written = 1 + length;
     } else {
       written = std::max<std::int64_t>(std::min(span, block.room), 1);
       CopyPeriodic(period, first, I, written, block.points, range);

@@ -82,18 +82,22 @@ template <FloorBy floorBy>
 
 inline constexpr bool kHasPlotPoint = true;
 
-// Which of two values are finite: bit 0 for the first, bit 1 for the second.
-[[gnu::always_inline]] inline int FiniteOnes(double first, double second) {
-  const __m128d both = _mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second));
+// Which of the two lanes of `both` are finite: bit 0 for the low one, bit 1 for the high one.
+[[gnu::always_inline]] inline int FiniteLanes(__m128d both) {
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
   return _mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::max())));
 }
 
-// The plotted values of a point of finite components, both viewed and converted together,
-// without a branch: in the plain view a value beyond single precision becomes NaN by a mask.
+// Which of two values are finite: bit 0 for the first, bit 1 for the second.
+[[gnu::always_inline]] inline int FiniteOnes(double first, double second) {
+  return FiniteLanes(_mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second)));
+}
+
+// The plotted values of a point of finite components, the first in the low lane of `both`, the
+// second in the high one, both viewed and converted together, without a branch: in the plain
+// view a value beyond single precision becomes NaN by a mask.
 template <bool Fractional, FloorBy floorBy>
-[[gnu::always_inline]] inline void PlotPoint(double first, double second, PlottedPoint& plotted) {
-  const __m128d both = _mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second));
+[[gnu::always_inline]] inline __m128 PlotLanes(__m128d both, PlottedPoint& plotted) {
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
   __m128d viewed = both;
   if constexpr (Fractional) {
@@ -103,7 +107,74 @@ template <bool Fractional, FloorBy floorBy>
     viewed = _mm_or_pd(
         both, _mm_cmpgt_pd(magnitude, _mm_set1_pd(double{std::numeric_limits<float>::max()})));
   }
-  _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), _mm_cvtpd_ps(viewed));
+  const __m128 converted = _mm_cvtpd_ps(viewed);
+  _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), converted);
+  return converted;
+}
+
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline void PlotPoint(double first, double second, PlottedPoint& plotted) {
+  PlotLanes<Fractional, floorBy>(_mm_unpacklo_pd(_mm_set_sd(first), _mm_set_sd(second)), plotted);
+}
+
+// The orbit's point or parameter as the run's loop carries it from one iteration to the next:
+// each component in the low lane of a vector register of its own, where the arithmetic takes it;
+// the high lanes hold whatever is left there. A component held as a double is copied from the
+// register its new value is computed in to the one the next iteration reads by an instruction
+// that merges into the low lane and waits for its operand, on the orbit's chain; a whole register
+// is copied when the processor renames it, at no cost.
+struct Carried {
+  __m128d first;
+  __m128d second;
+};
+
+inline constexpr bool kCarriesInVectors = true;
+
+[[gnu::always_inline]] inline Carried Carry(double first, double second) {
+  return {_mm_set_sd(first), _mm_set_sd(second)};
+}
+[[gnu::always_inline]] inline double First(const Carried& c) {
+  return _mm_cvtsd_f64(c.first);
+}
+[[gnu::always_inline]] inline double Second(const Carried& c) {
+  return _mm_cvtsd_f64(c.second);
+}
+
+[[gnu::always_inline]] inline void KeepInRegister(__m128d& value) {
+  asm volatile("" : "+x"(value));
+}
+
+// One iteration from the point computed last (calc::AdvanceFromLast), on carried values: each
+// operation is the scalar one of the plain step, in its order. Returns the plotted values in the
+// two low lanes.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline __m128 AdvanceInVectors(Carried& point, const Carried& parameter,
+                                                      PlottedPoint& plotted) {
+  const __m128d x1 = point.first;
+  const __m128d x2 = point.second;
+  const __m128d first =
+      _mm_add_sd(_mm_sub_sd(_mm_mul_sd(x1, x1), _mm_mul_sd(x2, x2)), parameter.first);
+  const __m128d second =
+      _mm_add_sd(_mm_mul_sd(_mm_mul_sd(_mm_set_sd(2), x1), x2), parameter.second);
+  const __m128d both = _mm_unpacklo_pd(first, second);
+  switch (FiniteLanes(both)) {
+    case 3:
+      [[likely]] point = {first, second};
+      return PlotLanes<Fractional, floorBy>(both, plotted);
+    case 1:
+      point.first = first;
+      KeepInRegister(point.second);
+      break;
+    case 2:
+      KeepInRegister(point.first);
+      point.second = second;
+      break;
+    default:
+      KeepInRegister(point.first);
+      KeepInRegister(point.second);
+      break;
+  }
+  return PlotLanes<Fractional, floorBy>(_mm_unpacklo_pd(point.first, point.second), plotted);
 }
 
 // Whether a block's range is best taken along the way, point by point in the loop: not on
@@ -112,8 +183,9 @@ template <bool Fractional, FloorBy floorBy>
 inline constexpr bool kRangeInLoop = sizeof(void*) == 8;
 
 // The range of the points of a block, taken in two instructions per point beside the orbit's
-// chain. The two values are in the low lanes; a minimum or maximum instruction gives its second
-// operand when the first is NaN, so NaN values are passed over.
+// chain, or per two points where the loop hands them over in pairs (AdvanceTwo). A point's two
+// values are in the low lanes, a pair's in all four; a minimum or maximum instruction gives its
+// second operand when the first is NaN, so NaN values are passed over.
 class PointRange {
  public:
   [[gnu::always_inline]] void Add(const PlottedPoint& p) {
@@ -121,28 +193,45 @@ class PointRange {
     low_ = _mm_min_ps(point, low_);
     high_ = _mm_max_ps(point, high_);
   }
+  // Two points, the first in the low lanes of `two`, the second in the high ones.
+  [[gnu::always_inline]] void AddTwo(__m128 two) {
+    pairLow_ = _mm_min_ps(two, pairLow_);
+    pairHigh_ = _mm_max_ps(two, pairHigh_);
+  }
   // The points of `count` of them at `points`, two at a time, in the four lanes.
   void AddAll(const PlottedPoint* points, std::int64_t count) {
-    __m128 low = _mm_movelh_ps(low_, low_);
-    __m128 high = _mm_movelh_ps(high_, high_);
     for (const PlottedPoint *p = points, *const end = points + (count & ~1); p != end; p += 2) {
-      const __m128 two = _mm_loadu_ps(&p->first);
-      low = _mm_min_ps(two, low);
-      high = _mm_max_ps(two, high);
+      AddTwo(_mm_loadu_ps(&p->first));
     }
-    low_ = _mm_min_ps(_mm_movehl_ps(low, low), low);
-    high_ = _mm_max_ps(_mm_movehl_ps(high, high), high);
     if (count % 2 != 0) Add(points[count - 1]);
   }
   PlottedRange Range() const {
-    return {{_mm_cvtss_f32(low_), _mm_cvtss_f32(_mm_shuffle_ps(low_, low_, 1))},
-            {_mm_cvtss_f32(high_), _mm_cvtss_f32(_mm_shuffle_ps(high_, high_, 1))}};
+    const __m128 low = _mm_min_ps(_mm_min_ps(_mm_movehl_ps(pairLow_, pairLow_), pairLow_), low_);
+    const __m128 high =
+        _mm_max_ps(_mm_max_ps(_mm_movehl_ps(pairHigh_, pairHigh_), pairHigh_), high_);
+    return {{_mm_cvtss_f32(low), _mm_cvtss_f32(_mm_shuffle_ps(low, low, 1))},
+            {_mm_cvtss_f32(high), _mm_cvtss_f32(_mm_shuffle_ps(high, high, 1))}};
   }
 
  private:
   __m128 low_ = _mm_set1_ps(std::numeric_limits<float>::infinity());
   __m128 high_ = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 pairLow_ = low_;
+  __m128 pairHigh_ = high_;
 };
+
+// Whether the loop takes iterations two at a time where it takes the range along the way, so
+// that the range costs two instructions per two points and one to pair them.
+inline constexpr bool kAdvancesInPairs = kRangeInLoop;
+
+// Two iterations, their plotted values stored at two[0] and two[1] and taken into `range`.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline void AdvanceTwo(Carried& point, const Carried& parameter,
+                                              PlottedPoint* two, PointRange& range) {
+  const __m128 first = AdvanceInVectors<Fractional, floorBy>(point, parameter, two[0]);
+  const __m128 second = AdvanceInVectors<Fractional, floorBy>(point, parameter, two[1]);
+  range.AddTwo(_mm_movelh_ps(first, second));
+}
 
 // The processor's scalar maximum and minimum instructions, which compilers do not always choose
 // for a > b ? a : b and a < b ? a : b themselves.
@@ -206,6 +295,27 @@ inline constexpr bool kHasPlotPoint = false;
 template <bool Fractional, FloorBy>
 void PlotPoint(double first, double second, PlottedPoint& plotted);
 
+// The components carried as doubles, advanced by the plain C++ step (calc::AdvanceCarried).
+struct Carried {
+  double first;
+  double second;
+};
+
+inline constexpr bool kCarriesInVectors = false;
+
+[[gnu::always_inline]] inline Carried Carry(double first, double second) {
+  return {first, second};
+}
+[[gnu::always_inline]] inline double First(const Carried& c) {
+  return c.first;
+}
+[[gnu::always_inline]] inline double Second(const Carried& c) {
+  return c.second;
+}
+
+template <bool Fractional, FloorBy>
+void AdvanceInVectors(Carried& point, const Carried& parameter, PlottedPoint& plotted);
+
 inline constexpr bool kRangeInLoop = true;
 
 class PointRange {
@@ -219,6 +329,11 @@ class PointRange {
  private:
   PlottedRange range_;
 };
+
+// No pairs: the loop takes one iteration at a time.
+inline constexpr bool kAdvancesInPairs = false;
+template <bool Fractional, FloorBy>
+void AdvanceTwo(Carried& point, const Carried& parameter, PlottedPoint* two, PointRange& range);
 
 template <class T>
 [[gnu::always_inline]] inline T Larger(T a, T b) {

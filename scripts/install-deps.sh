@@ -21,7 +21,8 @@ if [[ "${1:-}" == "--other-processors" ]]; then
     libgtest-dev)
   for architecture in "${architectures[@]}"; do
     packages+=("qt6-base-dev:$architecture"
-      "libgl-dev:$architecture" "libxcb1-dev:$architecture" "libgtest-dev:$architecture")
+      "libgl-dev:$architecture" "libxcb1-dev:$architecture" "libgtest-dev:$architecture"
+      "libbenchmark-dev:$architecture")
   done
 fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <random>
@@ -620,6 +622,92 @@ TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {
   expected.Line(0, 0, width, 0, calc::kAxisColour);
   expected.Line(0, 0, width, 0, calc::kSecondTraceColour);
   EXPECT_EQ(Differences(image.Image(), expected.Image()), "");
+}
+
+// Cycles whose period fills the kept table, or nearly: c = -0.7499999734027508 +
+// 0.0001917475742593132i has a period of 32768, c = -0.7499996190441406 + 0.000767174775683018i
+// one of 4095, found as 32760 (the search looks at every eighth iteration); both from z = 0, found
+// by some 65 600 iterations. A fold of such a period needs nearly the whole store.
+struct LongPeriod {
+  const char* name;
+  const char* q1;
+  const char* q2;
+};
+
+const LongPeriod kLongPeriods[] = {
+    {"period 32768", "-0.7499999734027508", "0.0001917475742593132"},
+    {"period 4095 found as 32760", "-0.7499996190441406", "0.000767174775683018"},
+};
+
+// Counts the points a run hands over, the work of drawing them.
+template <class Image>
+struct CountingPoints : Image {
+  using Image::Image;
+  std::int64_t handedOver = 0;
+  void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
+    handedOver += count;
+    Image::TakeTraces(count, lastX, range);
+  }
+};
+
+// Never asks for the picture, as a window's progress does until it shows, or asks for it at
+// every question; cancels once the run has taken a minute of processor time, which only a run
+// that stalls does.
+struct GuardedMonitor {
+  PlotImage* composited = nullptr;
+  std::clock_t deadline = std::clock() + 60 * CLOCKS_PER_SEC;
+  bool Continue(double, double) {
+    if (composited) composited->Image();
+    return std::clock() < deadline;
+  }
+};
+
+TEST(RepeatingOrbit, LongPeriodsEndAtAnyCount) {
+  for (const LongPeriod& orbit : kLongPeriods) {
+    for (const char* n : {"9007199254740991", "1000000000000"}) {
+      for (const bool fractional : {false, true}) {
+        SCOPED_TRACE(std::string(orbit.name) + ", N = " + n + (fractional ? ", fractional" : ""));
+        const EntryWindow window{n, "0", "0", orbit.q1, orbit.q2, fractional};
+        const calc::RunOutcome completed{calc::RunOutcome::Status::Completed, calc::Entry::N,
+                                         std::stod(n)};
+        QImage images[2];
+        for (const bool composite : {false, true}) {
+          CountingPoints<PlotImage> image(kWindow.innerSize, 1.0, kBackground);
+          image.SetCoordinates(kFullHeight.value);
+          GuardedMonitor monitor;
+          if (composite) monitor.composited = &image;
+          ASSERT_EQ(calc::Calculate(window, image, monitor), completed)
+              << (composite ? "composited at every question" : "never composited");
+          // Drawn from the period: a few of its lengths to a column.
+          EXPECT_LT(image.handedOver, kWindow.innerSize.width() * 4 * 32768);
+          images[composite] = image.Image();
+        }
+        EXPECT_EQ(Differences(images[0], images[1]), "");
+      }
+    }
+  }
+}
+
+TEST(RepeatingOrbit, LongPeriodsDrawWhatIteratingEveryStepDraws) {
+  // A column of 100 000 000 / 277, some 361 000 iterations, holds eleven periods: a run that
+  // stalls hands over every point. The area shows the first 30 000 000 iterations.
+  const UserCoordinates coordinates{0, 2, 1e8, -4};
+  for (const LongPeriod& orbit : kLongPeriods) {
+    for (const bool fractional : {false, true}) {
+      SCOPED_TRACE(std::string(orbit.name) + (fractional ? ", fractional" : ""));
+      const EntryWindow window{"30000000", "0", "0", orbit.q1, orbit.q2, fractional};
+      CountingPoints<KeptCoordinates<PlotImage>> image(kWindow.innerSize, 1.0, kBackground);
+      image.SetCoordinates(coordinates);
+      const calc::RunOutcome outcome = calc::Calculate(window, image, GuardedMonitor{});
+      EXPECT_LT(image.handedOver, 30000000 / 2);
+      KeptCoordinates<PlotImage> stepped(kWindow.innerSize, 1.0, kBackground);
+      stepped.SetCoordinates(coordinates);
+      EXPECT_EQ(calc::Calculate(window, stepped, GuardedMonitor{}, calc::CycleSearch::Off),
+                outcome);
+      EXPECT_EQ(outcome.status, calc::RunOutcome::Status::Completed);
+      EXPECT_EQ(Differences(image.Image(), stepped.Image()), "");
+    }
+  }
 }
 
 // Hands the image points at x, x + step, ... in as few blocks as it takes, as a run does.
