@@ -30,6 +30,7 @@ if [[ "${1:-}" == "--ci" ]]; then
 fi
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales
+    qt6-translations-l10n
     googletest xvfb xdotool x11-utils imagemagick procps)
 fi
 if [[ "${1:-}" == "--package" ]]; then
