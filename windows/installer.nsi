@@ -7,10 +7,10 @@
 ;     -DINSTALL_FILES=install.nsh -DREMOVE_FILES=remove.nsh -DOUTFILE=setup.exe
 ;     -DSOURCE=source-tree installer.nsi
 ;
-; STAGE holds the portable program, with NOTICE.txt, the licences' notice the licence page shows. The script writes INSTALL_FILES, which installs each of its
-; files, and REMOVE_FILES, which removes each of them and then each folder, deepest first: so the
-; uninstaller removes what was installed and nothing else, even from a folder the user chose that
-; holds other files.
+; STAGE holds the portable program, with NOTICE.txt, the licences' notice the licence page shows.
+; The script writes INSTALL_FILES, which installs each of its files, and REMOVE_FILES, which
+; removes each of them and then each folder, deepest first: so the uninstaller removes what was
+; installed and nothing else, even from a folder the user chose that holds other files.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -61,7 +61,7 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "MIT License"
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\NOTICE.txt"
 
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа установит «${PRODUCT}» в указанную ниже папку. Чтобы выбрать другую, нажмите кнопку «Обзор…». Нажмите кнопку «Установить», чтобы начать установку."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа установит «${PRODUCT}» в указанную ниже папку. Чтобы выбрать другую, нажмите кнопку «Обзор». Нажмите кнопку «Установить», чтобы начать установку."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 

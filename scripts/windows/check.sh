@@ -26,28 +26,36 @@ cd "$source_dir"
 licence_of() {
   case $1 in
     mandelbrot-model.exe) echo ../LICENSE.txt ;;
-    Qt6*.dll | platforms/qwindows.dll | styles/qwindowsvistastyle.dll) echo Qt-LGPL-3.0.txt ;;
+    Qt6*.dll | platforms/qwindows.dll | styles/qwindowsvistastyle.dll | translations/qtbase_ru.qm)
+      echo Qt-LGPL-3.0.txt ;;
     libgcc_s_seh-1.dll | libstdc++-6.dll | libssp-0.dll) echo GCC-runtime.txt ;;
     libwinpthread-1.dll) echo mingw-w64.txt ;;
     *) return 1 ;;
   esac
 }
 
-# Each shipped program and DLL: its licence text is there, and Windows may load it at a random
-# address, above 4 GiB too, and never runs its data (dynamic base, high-entropy VA, NX).
+# Each shipped program, DLL and translation: its licence text is there; and Windows may load each
+# program and DLL at a random address, above 4 GiB too, and never runs its data (dynamic base,
+# high-entropy VA, NX).
 check_binaries() {
   local file flags count=0
   while read -r file; do
     licence=$(licence_of "$file") || fail "$file: no licence known for it"
     [[ -s "$stage/licenses/$licence" ]] || fail "$file: its licence licenses/$licence is missing"
+    [[ "$file" == *.qm ]] && continue
     flags=$(x86_64-w64-mingw32-objdump -p "$stage/$file" |
       sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')
     for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
       grep -qw "$flag" <<<"$flags" || fail "$file is not $flag"
     done
     count=$((count + 1))
-  done < <(cd "$stage" && find . -name '*.exe' -o -name '*.dll' | sed 's|^\./||' | sort)
+  done < <(cd "$stage" && find . -name '*.exe' -o -name '*.dll' -o -name '*.qm' | sed 's|^\./||' |
+    sort)
   ((count >= 8)) || fail "only $count programs and DLLs found in $stage"
+  # The program carries the window's font, whose licence goes with it.
+  grep -qaF 'DejaVu Sans' "$stage/mandelbrot-model.exe" &&
+    [[ -s "$stage/licenses/DejaVu-fonts.txt" ]] ||
+    fail "the program's font or its licence, licenses/DejaVu-fonts.txt, is missing"
   # The runtime's licence speaks of the compiler that built it.
   grep -qF "GCC $gcc_version" \
     "$stage/licenses/GCC-runtime.txt" || fail "GCC-runtime.txt names another GCC"
