@@ -61,11 +61,15 @@ qt_options=(
   -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_doubleconversion=OFF
 )
+# The same libraries from every build: the folder the build ran in (WORK) goes into them as a fixed
+# name, and the linker writes no time into them.
+path_flags='-ffile-prefix-map=WORK/qtbase=qtbase -ffile-prefix-map=WORK/build=build'
+link_flags=-Wl,--no-insert-timestamp
 toolchain=$source_dir/cmake/toolchains/x86_64-w64-mingw32.cmake
 # What the built libraries depend on.
 key=$( {
   echo "$qt_version" "$compiler_version" "$gtest_version"
-  printf '%s\n' "${qt_options[@]}"
+  printf '%s\n' "${qt_options[@]}" "$path_flags" "$link_flags"
 } | sha256sum | cut -c1-12)
 prefix=$cache_root/qt-windows-${qt_version%%+*}-$key
 
@@ -85,6 +89,8 @@ echo "Qt for Windows: building Qt $qt_version into $prefix" >&2
 
 bash "$source_dir/scripts/fetch-debian-source.sh" "qt6-base=$qt_version" "$work"
 dpkg-source --no-check -x "$work"/qt6-base_*.dsc "$work/qtbase" >/dev/null
+python3 "$source_dir/scripts/windows/qt-attributions.py" collect "$work/qtbase" \
+  "$work/attributions"
 
 # The build's output is long and full of Qt's own warnings: it goes to a log, shown on failure.
 log=$work/build.log
@@ -96,7 +102,9 @@ quietly() {
   }
 }
 quietly cmake -S "$work/qtbase" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_options[@]}"
+  -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_options[@]}" -DCMAKE_C_FLAGS="${path_flags//WORK/$work}" \
+  -DCMAKE_CXX_FLAGS="${path_flags//WORK/$work}" -DCMAKE_SHARED_LINKER_FLAGS="$link_flags" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$link_flags" -DCMAKE_EXE_LINKER_FLAGS="$link_flags"
 quietly cmake --build "$work/build" -j "$jobs"
 quietly cmake --install "$work/build"
 
@@ -106,13 +114,24 @@ quietly cmake -S /usr/src/googletest -B "$work/gtest" -G Ninja -DCMAKE_TOOLCHAIN
 quietly cmake --build "$work/gtest" -j "$jobs"
 quietly cmake --install "$work/gtest"
 
-# The licence texts of what the program ships of this: Qt's own (the LGPL, with the GPL it builds
-# on) and those of the third-party code built into Qt Core, Gui and Widgets.
-mkdir -p "$prefix/licenses"
+# What packing the program needs of Qt's source: the source package as fetched, which the
+# program's notice names and a release carries, with the options it was built with; Qt's own
+# licence texts (the LGPL, with the GPL it builds on); the attribution files of Qt's third-party
+# code with their licence texts; and the source files that went into the libraries and plugins the
+# program ships, from the build's record of every file each object was compiled from.
+mkdir -p "$prefix/source" "$prefix/licenses"
+cp "$work"/qt6-base_* "$prefix/source/"
+printf '%s\n' "${qt_options[@]}" "-DCMAKE_C_FLAGS=$path_flags" "-DCMAKE_CXX_FLAGS=$path_flags" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=$link_flags" >"$prefix/source/configure-options.txt"
 cp "$work/qtbase/LICENSES/LGPL-3.0-only.txt" "$work/qtbase/LICENSES/GPL-3.0-only.txt" \
   "$prefix/licenses/"
-python3 "$source_dir/scripts/windows/qt-attributions.py" "$work/qtbase/src" \
-  >"$prefix/licenses/Qt-third-party.txt"
+cp -r "$work/attributions" "$prefix/attributions"
+shipped='/(Core|Gui|Widgets|QWindowsIntegrationPlugin|QWindowsVistaStylePlugin|Bundled[A-Za-z0-9]*)'
+shipped+='\.dir/'
+ninja -C "$work/build" -t deps |
+  awk -v objects="$shipped" '/^[^ ]/ { take = $0 ~ objects; next } take && NF { print $1 }' |
+  sed -e "s|^\.\./qtbase/|$work/qtbase/|" -n -e "s|^$work/qtbase/||p" |
+  sort -u >"$prefix/source/compiled-files.txt"
 
 touch "$prefix/.complete"
 echo "$prefix"

@@ -38,7 +38,7 @@ if [[ "${1:-}" == "--windows" ]]; then
   # googletest is the source built for Windows; libgtest-dev lets the Linux build that the plot is
   # compared with configure its tests, among which window-layout, which gives the plot's place.
   packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales
-    googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
+    qt6-translations-l10n googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
