@@ -47,11 +47,16 @@ sources=$dist/windows-sources
 mkdir -p "$sources"
 qt_version=$(dpkg-query -W -f='${Version}' "qt6-base-dev:$(dpkg --print-architecture)")
 bash scripts/fetch-debian-source.sh "qt6-base=$qt_version" "$sources"
+# Qt's Russian texts (translations/*.qm) are Debian's, compiled from its qt6-translations source.
+translations_version=$(dpkg-query -W -f='${source:Version}' qt6-translations-l10n)
 cp scripts/build-qt-windows.sh "$sources/"
 {
   echo "Qt $qt_version for Windows is Debian's qt6-base source package in this folder (the .dsc"
   echo "and the files it names), configured and built by build-qt-windows.sh in this folder"
   echo "(its qt_options list the configure options) with the MinGW-w64 compiler below."
+  echo "Qt's Russian texts in translations/ are Debian's qt6-translations-l10n package, built"
+  echo "from the source package qt6-translations $translations_version, which"
+  echo "\`apt-get source qt6-translations=$translations_version\` fetches from Debian's archive."
   echo
   echo "The GCC runtime and winpthreads DLLs come from these Debian packages; each is built from"
   echo "the Debian source packages named (its source and those it was built using), which"
