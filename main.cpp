@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
   display.Release();
   ui::InstallQtTranslations(app);
   ui::IntroduceProgram();
-  frmMandelbrot window;
+  ui::frmMandelbrot window;
   window.show();
   return ui::LeaveProgram(app.exec());
 }

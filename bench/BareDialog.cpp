@@ -39,10 +39,10 @@ int main(int argc, char* argv[]) {
       plot,
       new QCheckBox(QStringLiteral("Отображать только дробную часть"), &dialog),
   };
-  const QList<frmMandelbrot::Placed> layout = frmMandelbrot::Layout();
+  const QList<ui::frmMandelbrot::Placed> layout = ui::frmMandelbrot::Layout();
   Q_ASSERT(layout.size() == std::ssize(controls));
   for (qsizetype i = 0; i < layout.size(); ++i) controls[i]->setGeometry(layout[i].place);
-  dialog.setFixedSize(frmMandelbrot::ClientSize());
+  dialog.setFixedSize(ui::frmMandelbrot::ClientSize());
   dialog.show();
   return app.exec();
 }

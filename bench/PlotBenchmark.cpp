@@ -41,7 +41,7 @@
 namespace {
 
 // The window's inner plot area at one device pixel per pixel.
-const QSize kInnerSize = frmMandelbrot::PlotInnerArea().size();
+const QSize kInnerSize = ui::frmMandelbrot::PlotInnerArea().size();
 const QColor kBackground(239, 239, 239);
 
 using bench::CountIterations;

@@ -38,7 +38,7 @@ const Orbit kOrbits[] = {
 };
 
 void WindowRun(benchmark::State& state, Orbit orbit, double n) {
-  frmMandelbrot window;
+  ui::frmMandelbrot window;
   window.show();
   const auto entry = [&](const char* name) {
     return window.findChild<QLineEdit*>(QString::fromLatin1(name));

@@ -83,11 +83,13 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
+namespace ui {
+
 // One of the window's controls, stated once: its member, object name, place within the client
 // area in twips, and accessible name (none where a label or the control's text names it).
 struct frmMandelbrot::Control {
   using Member = std::variant<QLabel * frmMandelbrot::*, QLineEdit * frmMandelbrot::*,
-                              QPushButton * frmMandelbrot::*, ui::PlotArea * frmMandelbrot::*,
+                              QPushButton * frmMandelbrot::*, PlotArea * frmMandelbrot::*,
                               QCheckBox * frmMandelbrot::*>;
   Member member;
   const char* name;
@@ -140,10 +142,10 @@ QList<frmMandelbrot::Placed> frmMandelbrot::Layout() {
 
 QRect frmMandelbrot::PlotInnerArea() {
   const auto plot = std::find_if(Controls().begin(), Controls().end(), [](const Control& c) {
-    const auto* member = std::get_if<ui::PlotArea * frmMandelbrot::*>(&c.member);
+    const auto* member = std::get_if<PlotArea * frmMandelbrot::*>(&c.member);
     return member && *member == &frmMandelbrot::pctGraph;
   });
-  return ui::PlotArea::InnerArea(FromTwips(plot->place));
+  return PlotArea::InnerArea(FromTwips(plot->place));
 }
 
 frmMandelbrot::frmMandelbrot(QWidget* parent)
@@ -157,7 +159,7 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
       Label3(new QLabel(tr("Количество итераций"), this)),
       txtN(new QLineEdit(DefaultText(Locale(), 10), this)),
       cmdCalc(new QPushButton(tr("Вычислить"), this)),
-      pctGraph(new ui::PlotArea(this)),
+      pctGraph(new PlotArea(this)),
       chkView(new QCheckBox(tr("Отображать только дробную часть"), this)) {
   setObjectName(QStringLiteral("frmMandelbrot"));
   setWindowTitle(tr("Модель Б.Мандельброта"));
@@ -166,7 +168,7 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   font.setPixelSize(kFontPixelSize);
   setFont(font);
   setFixedSize(ClientSize());
-  ui::KeepWindowManners(this);
+  KeepWindowManners(this);
 
   for (const Control& control : Controls()) {
     QWidget* widget = control.In(*this);
@@ -181,10 +183,10 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   Label3->setBuddy(txtN);
 
   // An entry takes what a person can mean as a number, and refuses a longer text whole.
-  for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new ui::EntryLengthLimit(field);
+  for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new EntryLengthLimit(field);
 
   // The plot area's user coordinates at start; each run replaces the width alone.
-  pctGraph->SetCoordinates(ui::UserCoordinates{});
+  pctGraph->SetCoordinates(UserCoordinates{});
   pctGraph->setFocusPolicy(Qt::NoFocus);
   cmdCalc->setDefault(true);
 
@@ -246,7 +248,7 @@ void frmMandelbrot::cmdCalc_Click() {
   // this one, on the same plot.
   if (running_) return;
   const QScopedValueRollback<bool> running(running_, true);
-  ui::RunProgress progress(this, pctGraph, windowTitle());
+  RunProgress progress(this, pctGraph, windowTitle());
   const bool fractional = FractionalView();
   const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph, progress);
   // The run refreshes the area only before it draws; this shows what it drew.
@@ -299,5 +301,7 @@ void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
   field->setFocus(Qt::OtherFocusReason);
   field->selectAll();
 
-  ui::ShowWarning(this, QStringLiteral("msgRunFailure"), text);
+  ShowWarning(this, QStringLiteral("msgRunFailure"), text);
 }
+
+}  // namespace ui

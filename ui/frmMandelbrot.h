@@ -18,8 +18,8 @@ class QShowEvent;
 class QPushButton;
 
 namespace ui {
+
 class PlotArea;
-}
 
 // The program's window: the starting point, the parameter and the count above the plot area,
 // the fractional-part option below it. A dialog, so that Enter clicks the default button
@@ -69,9 +69,11 @@ class frmMandelbrot : public QDialog {
   QLabel* Label3;
   QLineEdit* txtN;
   QPushButton* cmdCalc;
-  ui::PlotArea* pctGraph;
+  PlotArea* pctGraph;
   QCheckBox* chkView;
 
   // Set while cmdCalc_Click runs a calculation.
   bool running_ = false;
 };
+
+}  // namespace ui

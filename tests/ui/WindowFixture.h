@@ -13,7 +13,7 @@ class WindowFixture {
 
   // Opens the window and waits until it has the focus; returns whether it did.
   bool OpenWindow() {
-    window_ = std::make_unique<frmMandelbrot>();
+    window_ = std::make_unique<ui::frmMandelbrot>();
     window_->show();
     window_->activateWindow();
     return QTest::qWaitForWindowActive(window_.get());
@@ -27,5 +27,5 @@ class WindowFixture {
     return child;
   }
 
-  std::unique_ptr<frmMandelbrot> window_;
+  std::unique_ptr<ui::frmMandelbrot> window_;
 };

@@ -14,14 +14,14 @@
 #include "frmMandelbrot.h"
 
 int main() {
-  const QSize size = frmMandelbrot::ClientSize();
+  const QSize size = ui::frmMandelbrot::ClientSize();
   std::printf("window_width=%d\nwindow_height=%d\n", size.width(), size.height());
-  for (const frmMandelbrot::Placed& control : frmMandelbrot::Layout()) {
+  for (const ui::frmMandelbrot::Placed& control : ui::frmMandelbrot::Layout()) {
     const QRect& r = control.place;
     std::printf("place_%s='%d %d %d %d'\n", control.objectName, r.x(), r.y(), r.width(),
                 r.height());
   }
-  const QRect inner = frmMandelbrot::PlotInnerArea();
+  const QRect inner = ui::frmMandelbrot::PlotInnerArea();
   std::printf("plot_inner='%d %d %d %d'\n", inner.x(), inner.y(), inner.width(), inner.height());
   return 0;
 }

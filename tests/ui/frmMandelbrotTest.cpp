@@ -90,7 +90,7 @@ QString AccessibleDescription(QWidget* widget) {
 
 // A control's place within the window, as the program lays it out.
 QRect Place(const char* name) {
-  for (const frmMandelbrot::Placed& control : frmMandelbrot::Layout())
+  for (const ui::frmMandelbrot::Placed& control : ui::frmMandelbrot::Layout())
     if (qstrcmp(control.objectName, name) == 0) return control.place;
   qFatal("no place for %s", name);
 }
@@ -212,7 +212,7 @@ void frmMandelbrotTest::VerifyDefaultRun(const QImage& plot) const {
 
 void frmMandelbrotTest::windowSettings() {
   QCOMPARE(window_->windowTitle(), kCaption);
-  QCOMPARE(window_->size(), frmMandelbrot::ClientSize());
+  QCOMPARE(window_->size(), ui::frmMandelbrot::ClientSize());
   QCOMPARE(window_->minimumSize(), window_->maximumSize());
 
   const Qt::WindowFlags flags = window_->windowFlags();
@@ -284,14 +284,14 @@ void frmMandelbrotTest::controls() {
 // Every control in the window has its place in the layout, inside the client area, and no two
 // overlap.
 void frmMandelbrotTest::layoutFitsTheClientArea() {
-  const QList<frmMandelbrot::Placed> layout = frmMandelbrot::Layout();
-  const QRect client(QPoint(0, 0), frmMandelbrot::ClientSize());
+  const QList<ui::frmMandelbrot::Placed> layout = ui::frmMandelbrot::Layout();
+  const QRect client(QPoint(0, 0), ui::frmMandelbrot::ClientSize());
   int children = 0;
   for (QWidget* child : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!child->isWindow()) ++children;
   QCOMPARE(layout.size(), children);
   for (qsizetype i = 0; i < layout.size(); ++i) {
-    const frmMandelbrot::Placed& control = layout[i];
+    const ui::frmMandelbrot::Placed& control = layout[i];
     QVERIFY2(client.contains(control.place), control.objectName);
     for (qsizetype j = 0; j < i; ++j)
       QVERIFY2(!control.place.intersects(layout[j].place),
