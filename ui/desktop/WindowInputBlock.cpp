@@ -45,7 +45,20 @@ bool WindowInputBlock::eventFilter(QObject* watched, QEvent* event) {
           },
           Qt::QueuedConnection);
   }
-  if (event->type() == QEvent::Hide) Release();
+  if (event->type() == QEvent::Hide) {
+    // However the dialog ends (its keys, the run's end, another client destroying it), the X
+    // server hands the keys of a window that goes to the screen's root, not to the window the
+    // dialog stood over: a window manager mends that, and with none the window would take no keys
+    // until the user gave them to it. So a dialog that has the keys hands them back as it goes.
+    if (window_ && QGuiApplication::focusWindow() == dialog_->windowHandle())
+      QMetaObject::invokeMethod(
+          window_,
+          [window = window_.data()] {
+            if (window->isVisible()) window->requestActivate();
+          },
+          Qt::QueuedConnection);
+    Release();
+  }
   return false;
 }
 

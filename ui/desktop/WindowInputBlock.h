@@ -14,8 +14,8 @@ namespace ui {
 // and closing the window must end the program at any moment; this block lets them through.
 // Activated all the same (a click on it, the window manager), the window hands the keyboard focus
 // to the dialog, as a modal dialog's window would, so that Escape and Enter reach the dialog
-// whatever was clicked; the dialog takes the keyboard as it shows over the window that had it, also
-// where no window manager hands it over. The dialog owns the block.
+// whatever was clicked; the dialog takes the keyboard as it shows over the window that had it, and
+// gives it back as it goes, also where no window manager hands it over. The dialog owns the block.
 class WindowInputBlock : public QObject {
   Q_OBJECT
 
