@@ -1,8 +1,8 @@
 // How long a program takes from its start to its window mapped on the X display named by
 // DISPLAY: the program against the bare dialog with the same controls, started in turn.
 //
-//   startup_benchmark [BENCHMARK OPTIONS] PROGRAM BARE_DIALOG
-//   BM_Start/program, BM_Start/bare_dialog
+//   StartupBenchmark [BENCHMARK OPTIONS] PROGRAM BARE_DIALOG
+//   BM_Start/program, BM_Start/bare-dialog
 //
 // With no window manager on the display a window is mapped as soon as it asks; bench/startup.py
 // starts an Xvfb of its own and compares the medians of interleaved starts. The counter cpu_ms
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   }
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   for (const auto& [name, path] : {std::pair{"BM_Start/program", argv[1]},
-                                   std::pair{"BM_Start/bare_dialog", argv[2]}}) {
+                                   std::pair{"BM_Start/bare-dialog", argv[2]}}) {
     benchmark::RegisterBenchmark(name, BM_Start, std::string(path))
         ->UseManualTime()
         ->Iterations(1)

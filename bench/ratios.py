@@ -9,7 +9,7 @@ of several repetitions of one run, the repetitions of all cases interleaved in a
 Run/Plain holds BM_Run against BM_PlainStep, a plain loop of the step that shares no code with the
 run, for c = -1.9 from 0 and the same count.
 
-    bench/ratios.py BUILD/bench/plot_benchmark [--repetitions 5] [--quick] [--fail-above R]
+    bench/ratios.py BUILD/bench/PlotBenchmark [--repetitions 5] [--quick] [--fail-above R]
                     [-- ARGS...]
 
 --quick runs every case once for a very short time, to show that everything works; its figures
@@ -30,7 +30,7 @@ REFERENCE_ORBIT = "c=-1.9"
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("benchmark", help="the plot_benchmark executable")
+    parser.add_argument("benchmark", help="the PlotBenchmark executable")
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="one short repetition per case")
     parser.add_argument("--fail-above", type=float, metavar="R",

@@ -102,8 +102,8 @@ def main():
     if args.instructions and not shutil.which("valgrind"):
         sys.exit("--instructions needs valgrind (on Debian: apt install valgrind)")
     build = args.build.resolve()
-    benchmark = build / "bench" / "startup_benchmark"
-    programs = [build / "mandelbrot-model", build / "bench" / "bare_dialog"]
+    benchmark = build / "bench" / "StartupBenchmark"
+    programs = [build / "mandelbrot-model", build / "bench" / "bare-dialog"]
 
     xvfb, display = start_xvfb()
     runtime = tempfile.TemporaryDirectory()
@@ -114,7 +114,7 @@ def main():
               "the program's processor time")
         for what in ("", "/cpu"):
             program = statistics.median(times["BM_Start/program" + what])
-            bare = statistics.median(times["BM_Start/bare_dialog" + what])
+            bare = statistics.median(times["BM_Start/bare-dialog" + what])
             print(f"  {what[1:] or 'time':4}  program {program:6.1f} ms  bare dialog {bare:6.1f} ms"
                   f"  ratio {program / bare:6.3f}")
         if args.files:
