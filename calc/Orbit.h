@@ -19,11 +19,6 @@
 
 namespace calc {
 
-// Whether `v` fits single precision, so that a drawing coordinate can be made of it.
-[[gnu::always_inline]] constexpr bool FitsSingle(double v) {
-  return v <= std::numeric_limits<float>::max() && v >= -std::numeric_limits<float>::max();
-}
-
 // The two components of the next point, each evaluated in exactly this order. With finite
 // operands, an overflow anywhere in an expression makes its result infinite or NaN.
 struct Components {
