@@ -1,7 +1,7 @@
 #pragma once
 
 // Cycles too long to keep their points: the rest of a run drawn from a record of one period.
-// Included at the end of CalculationRun.h, whose loop hands such a cycle over to DrawLongCycle.
+// Included at the end of Run.h, whose loop hands such a cycle over to DrawLongCycle.
 //
 // Within one column of pixels a segment paints rows that depend on its two values alone, so a
 // column that holds a whole period or more shows, in each row, the colour of the newest segment
@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "CalculationRun.h"
+#include "Run.h"
 #include "RowCover.h"
 
 namespace calc {

@@ -19,11 +19,6 @@
 
 namespace calc {
 
-// Whether `v` fits single precision, so that a drawing coordinate can be made of it.
-[[gnu::always_inline]] constexpr bool FitsSingle(double v) {
-  return v <= std::numeric_limits<float>::max() && v >= -std::numeric_limits<float>::max();
-}
-
 // The two components of the next point, each evaluated in exactly this order. With finite
 // operands, an overflow anywhere in an expression makes its result infinite or NaN.
 struct Components {
@@ -33,31 +28,6 @@ struct Components {
 
 [[gnu::always_inline]] inline Components Evaluate(double X1, double X2, double Q1, double Q2) {
   return {((X1 * X1) - (X2 * X2)) + Q1, ((2 * X1) * X2) + Q2};
-}
-
-namespace detail {
-
-[[gnu::always_inline]] inline void AssignUnlessOverflowed(double value, double& target) {
-  if (std::isfinite(value)) [[likely]] {
-    target = value;
-  } else {
-    // Keeps `target` as it is. Compilers like to make the choice between the new and the kept
-    // value a conditional move, which puts it on the orbit's chain of dependent operations and
-    // makes every iteration wait for it; an overflow is rare, so a branch, which the processor
-    // predicts and runs ahead of, is much faster. Where the processor lets it, an empty
-    // instruction on the kept value keeps the branch.
-    processor::KeepInRegister(target);
-  }
-}
-
-}  // namespace detail
-
-// The next point of the orbit. A component whose evaluation overflows keeps its previous value.
-[[gnu::always_inline]] inline void NextPoint(double X1, double X2, double Q1, double Q2,
-                                             double& NextX1, double& NextX2) {
-  const Components next = Evaluate(X1, X2, Q1, Q2);
-  detail::AssignUnlessOverflowed(next.first, NextX1);
-  detail::AssignUnlessOverflowed(next.second, NextX2);
 }
 
 [[gnu::always_inline]] inline float Plotted(double viewed) {
@@ -80,17 +50,6 @@ struct Orbit {
   double NextX1 = 0;
   double NextX2 = 0;
 };
-
-// One iteration in plain C++: computes the next point, makes it the current one, and stores its
-// plotted values in `plotted`, `Fractional` telling whether the fractional view is on. What every
-// build has, and the reference for the accelerated step below.
-template <bool Fractional>
-[[gnu::always_inline]] inline void AdvancePlain(Orbit& orbit, PlottedPoint& plotted) {
-  NextPoint(orbit.X1, orbit.X2, orbit.Q1, orbit.Q2, orbit.NextX1, orbit.NextX2);
-  orbit.X1 = orbit.NextX1;
-  orbit.X2 = orbit.NextX2;
-  plotted = Plot<Fractional>(orbit.X1, orbit.X2);
-}
 
 // The plotted values of a point of finite components, as the run's loop finds them.
 template <bool Fractional, FloorBy floorBy>

@@ -11,6 +11,11 @@ struct PlottedPoint {
   float second;
 };
 
+// Whether `v` fits single precision, so that a drawing coordinate can be made of it.
+[[gnu::always_inline]] constexpr bool FitsSingle(double v) {
+  return v <= std::numeric_limits<float>::max() && v >= -std::numeric_limits<float>::max();
+}
+
 // Whether a segment is drawn between two plotted values.
 [[gnu::always_inline]] constexpr bool Drawable(float from, float to) {
   return from == from && to == to;  // neither is NaN

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <variant>
 
+#include "CalculationRun.h"
 #include "Characters.h"
 #include "EntryLengthLimit.h"
 #include "PlotArea.h"

@@ -8,7 +8,7 @@
 #include <QString>
 #include <span>
 
-#include "CalculationRun.h"
+#include "Request.h"
 
 class QCheckBox;
 class QKeyEvent;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CalculationRun.h"
+#include "PlainOrbit.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ TEST(OrbitArithmetic, DefaultsFollowTheExactOrbitAndFreezeAfterOverflow) {
   }};
   double x1 = 0.6, x2 = 0.6, next1 = 0, next2 = 0;
   for (int i = 1; i <= 20; ++i) {
-    calc::NextPoint(x1, x2, 0.7, 0.3, next1, next2);
+    doubles::NextPoint(x1, x2, 0.7, 0.3, next1, next2);
     x1 = next1;
     x2 = next2;
     const auto& point = expected[static_cast<std::size_t>(std::min(i, 12) - 1)];
@@ -309,7 +310,7 @@ TEST(OrbitArithmetic, MillionIterationsLandExactly) {
     SCOPED_TRACE(test.q1);
     double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
     for (int i = 0; i < 1'000'000; ++i) {
-      calc::NextPoint(x1, x2, test.q1, test.q2, next1, next2);
+      doubles::NextPoint(x1, x2, test.q1, test.q2, next1, next2);
       x1 = next1;
       x2 = next2;
     }
@@ -581,8 +582,8 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
     bool needsVexEncoding = false;
   };
   const View views[] = {
-      {"plain C++ step", false, calc::AdvancePlain<false>},
-      {"plain C++ step, fractional", true, calc::AdvancePlain<true>},
+      {"plain C++ step", false, doubles::AdvancePlain<false>},
+      {"plain C++ step, fractional", true, doubles::AdvancePlain<true>},
       {"accelerated", false, calc::Advance<false>},
       {"accelerated, fractional", true, calc::Advance<true, calc::FloorBy::Arithmetic>},
       {"accelerated, fractional by the rounding instruction", true,
@@ -600,7 +601,7 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
       for (int i = 0; i < 2000; ++i) {
         PlottedPoint plotted{};
         step(orbit, plotted);
-        calc::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
+        doubles::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
         x1 = next1;
         x2 = next2;
         ASSERT_EQ(Bits(orbit.X1), Bits(x1)) << i;
