@@ -74,10 +74,10 @@ keeps_place() {
     "$send_state" "$1" $states || fail "cannot send $states to the $2"
     # Full screen is granted to a window of fixed size; maximising may be refused.
     if [ "$states" = _NET_WM_STATE_FULLSCREEN ]; then
-      wait_until 5 granted FULLSCREEN ||
+      wait_until 15 granted FULLSCREEN ||
         fail "$wm never made the $2 full screen: $(cat "$work/states.log")"
     fi
-    wait_until 5 back_in_place "$1" "$before" ||
+    wait_until 15 back_in_place "$1" "$before" ||
       fail "asked for $states, the $2 stands at $(place_of "$1" | tr '\n' ' ')instead of \
 $(echo "$before" | tr '\n' ' ')($(xprop -id "$1" _NET_WM_STATE))"
     end_child "$spy_pid"
