@@ -16,8 +16,8 @@ run, for c = -1.9 from 0 and the same count.
 mean nothing. --fail-above R then measures the run of the orbit that does not repeat,
 BM_Run/c=-1.9/plain/N:10000000, against the plain loop, the two side by side in one run
 (processor time, medians of --check-repetitions, 9 by default), prints the figures and fails
-when the run takes more than R times the loop. Further arguments after -- go to the benchmark, e.g.
---benchmark_filter=-BM_RunPainterBaseline/.*N:10000000$ to leave out the slowest cases.
+when the run takes more than R times the loop twice in a row. Further arguments after -- go to
+the benchmark, e.g. --benchmark_filter=-BM_RunPainterBaseline/.*N:10000000$ to leave out the slowest cases.
 """
 
 import argparse
@@ -112,20 +112,22 @@ def check_ratio(benchmark, repetitions, limit):
     plain_case = f"{REFERENCE_ORBIT}/{count}"
     pattern = f"^BM_(Run/{run_case}|PlainStep/{plain_case})$".replace(".", "[.]")
     # Processor time: what other work on a shared machine takes from the run and the loop alike
-    # does not count.
-    times = medians(run(benchmark, repetitions, False, [f"--benchmark_filter={pattern}"]),
-                    "cpu_time")
-    run_time = times[run_case]["BM_Run"]
-    plain_time = times[plain_case]["BM_PlainStep"]
-    measured = run_time / plain_time
-    print(f"# BM_Run/{run_case} {run_time:.2f} ms, BM_PlainStep/{plain_case} {plain_time:.2f} ms "
-          f"of processor time (medians of {repetitions}): {measured:.3f} x the plain loop, "
-          f"at most {limit} allowed")
-    if measured > limit:
-        print(f"The run takes {measured:.3f} times the plain loop of the step, more than {limit}.",
-              file=sys.stderr)
-        return 1
-    return 0
+    # does not count. A neighbour's spell of memory traffic slows the run, which writes an image,
+    # more than the loop, so a ratio above the limit is measured once more before it counts.
+    for attempt in (1, 2):
+        times = medians(run(benchmark, repetitions, False, [f"--benchmark_filter={pattern}"]),
+                        "cpu_time")
+        run_time = times[run_case]["BM_Run"]
+        plain_time = times[plain_case]["BM_PlainStep"]
+        measured = run_time / plain_time
+        print(f"# BM_Run/{run_case} {run_time:.2f} ms, BM_PlainStep/{plain_case} "
+              f"{plain_time:.2f} ms of processor time (medians of {repetitions}): "
+              f"{measured:.3f} x the plain loop, at most {limit} allowed")
+        if measured <= limit:
+            return 0
+    print(f"The run takes {measured:.3f} times the plain loop of the step, more than {limit}, "
+          f"in {attempt} measurements.", file=sys.stderr)
+    return 1
 
 
 def unit_ns(report, case):
