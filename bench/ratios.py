@@ -17,7 +17,8 @@ mean nothing. --fail-above R then measures the run of the orbit that does not re
 BM_Run/c=-1.9/plain/N:10000000, against the plain loop, the two side by side in one run
 (processor time, medians of --check-repetitions, 9 by default), prints the figures and fails
 when the run takes more than R times the loop twice in a row. Further arguments after -- go to
-the benchmark, e.g. --benchmark_filter=-BM_RunPainterBaseline/.*N:10000000$ to leave out the slowest cases.
+the benchmark, e.g. --benchmark_filter=-BM_RunPainterBaseline/.*N:10000000$ to leave out the
+slowest cases.
 """
 
 import argparse
