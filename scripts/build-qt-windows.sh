@@ -9,11 +9,11 @@
 #
 #   scripts/build-qt-windows.sh [CACHE_ROOT]
 #
-# CACHE_ROOT defaults to /var/cache/mandelbrot-model. Prints the prefix of the built Qt as its
-# last line. JOBS sets the number of parallel compile jobs (default: every processor).
+# CACHE_ROOT defaults to $MANDELBROT_MODEL_CACHE, or else /var/cache/mandelbrot-model. Prints
+# the prefix of the built Qt as its last line. JOBS sets the number of parallel compile jobs (default: every processor).
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-cache_root=${1:-/var/cache/mandelbrot-model}
+cache_root=${1:-${MANDELBROT_MODEL_CACHE:-/var/cache/mandelbrot-model}}
 jobs=${JOBS:-$(nproc)}
 
 qt_version=$(dpkg-query -W -f='${Version}' "qt6-base-dev:$(dpkg --print-architecture)")

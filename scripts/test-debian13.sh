@@ -8,7 +8,7 @@
 # usage: test-debian13.sh [SUITE] [--keep DIR]
 #
 # The root is made with mmdebstrap from Debian's packages, with what install-deps.sh installs for
-# the tests and the package, and kept in /var/cache/mandelbrot-model/ (DEBIAN_ROOT_CACHE
+# the tests and the package, and kept in /var/cache/mandelbrot-model/ (MANDELBROT_MODEL_CACHE
 # overrides) for later runs; it is made anew once it is a week old, so that it follows the
 # release's updates, or when install-deps.sh has changed. A run changes nothing in it: it works on
 # a layer of its own over the root (overlayfs), in namespaces of its own for mounts, processes,
@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $(id -u) -ne 0 ]]; then
-  exec sudo bash "$0" "$@"
+  exec sudo --preserve-env=MANDELBROT_MODEL_CACHE bash "$0" "$@"
 fi
 suite=trixie
 keep=
@@ -28,7 +28,7 @@ while [[ $# -gt 0 ]]; do
     *) suite=$1; shift ;;
   esac
 done
-cache=${DEBIAN_ROOT_CACHE:-/var/cache/mandelbrot-model}/debian-$suite
+cache=${MANDELBROT_MODEL_CACHE:-/var/cache/mandelbrot-model}/debian-$suite
 max_age_minutes=$((7 * 24 * 60))
 
 if ! command -v mmdebstrap >/dev/null; then
