@@ -8,7 +8,8 @@
 # - the Windows zip and installer (scripts/test-windows.sh, which writes build-windows/);
 # - windows-sources/: the corresponding source of what the Windows artefacts carry that is not
 #   the project's own: Debian's qt6-base source package as fetched, the script and options that
-#   configure it, and the versions of the GCC runtime and winpthreads with their Debian sources;
+#   configure it, Debian's qt6-translations source package (from which Qt's Russian texts come),
+#   and the versions of the GCC runtime and winpthreads with their Debian sources;
 # - SHA256SUMS of all of them.
 # Refuses a tree with changes git does not hold, or whose version files disagree
 # (scripts/check-version.sh). Needs root, as the package checks do.
@@ -48,7 +49,15 @@ mkdir -p "$sources"
 qt_version=$(dpkg-query -W -f='${Version}' "qt6-base-dev:$(dpkg --print-architecture)")
 bash scripts/fetch-debian-source.sh "qt6-base=$qt_version" "$sources"
 # Qt's Russian texts (translations/*.qm) are Debian's, compiled from its qt6-translations source.
+# Some mirrors keep a source package's .dsc but not its tarballs; the release then carries the
+# .dsc, whose checksums name the tarballs exactly, and says so.
 translations_version=$(dpkg-query -W -f='${source:Version}' qt6-translations-l10n)
+translations_missing=
+if ! bash scripts/fetch-debian-source.sh "qt6-translations=$translations_version" "$sources"; then
+  translations_missing=yes
+  ls "$sources"/qt6-translations_*.dsc >/dev/null 2>&1 ||
+    fail "neither the qt6-translations source package nor its .dsc could be fetched"
+fi
 cp scripts/build-qt-windows.sh "$sources/"
 {
   echo "Qt $qt_version for Windows is Debian's qt6-base source package in this folder (the .dsc"
@@ -57,6 +66,12 @@ cp scripts/build-qt-windows.sh "$sources/"
   echo "Qt's Russian texts in translations/ are Debian's qt6-translations-l10n package, built"
   echo "from the source package qt6-translations $translations_version, which"
   echo "\`apt-get source qt6-translations=$translations_version\` fetches from Debian's archive."
+  if [[ -n $translations_missing ]]; then
+    echo "Only its .dsc is in this folder: the archive this release was made from did not hold"
+    echo "its other files, which the .dsc names with their checksums."
+  else
+    echo "That source package is in this folder too."
+  fi
   echo
   echo "The GCC runtime and winpthreads DLLs come from these Debian packages; each is built from"
   echo "the Debian source packages named (its source and those it was built using), which"
@@ -75,3 +90,7 @@ cp scripts/build-qt-windows.sh "$sources/"
   xargs sha256sum >SHA256SUMS)
 echo "The release $version is in $dist:"
 cat "$dist/SHA256SUMS"
+if [[ -n $translations_missing ]]; then
+  echo "WARNING: windows-sources/ holds only the .dsc of qt6-translations $translations_version:" \
+    "the archive did not hold its other files" >&2
+fi
