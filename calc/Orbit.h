@@ -3,7 +3,7 @@
 // One iteration of the map z -> z^2 + c, and the values it plots: the arithmetic of the run's
 // loop and what it takes to keep that loop fast, together.
 //
-// Everything here must be built with the settings of calc/CMakeLists.txt (above all, no
+// Everything here must be built with the settings of kernels/CMakeLists.txt (above all, no
 // contraction into fused multiply-adds): the steps are written in the exact order of evaluation of
 // the map, and a fused multiply-add would round differently.
 

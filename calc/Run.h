@@ -11,7 +11,7 @@
 // kCheckInterval iterations whether to go on, which lets the window show progress and cancel.
 //
 // Like the orbit step of Orbit.h it uses, everything here must be built with the settings of
-// calc/CMakeLists.txt.
+// kernels/CMakeLists.txt.
 
 #include <algorithm>
 #include <bit>

@@ -8,12 +8,13 @@
 # - compiles the program and its tests with clang and libc++ in build-libcxx/. Debian's Qt and
 #   GoogleTest are built against libstdc++, whose strings libc++ cannot hand them, so nothing
 #   there links.
-# Installs what it needs first. Exits non-zero on any failure.
+# Installs what it needs first. Exits non-zero on any failure. JOBS sets the number of parallel
+# jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --other-processors
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 step() {
   echo
@@ -32,7 +33,7 @@ done
 
 step "x87 arithmetic is refused"
 refusal=$(echo '#include "calc/Orbit.h"' |
-  i686-linux-gnu-g++ -std=c++20 -mfpmath=387 -I. -fsyntax-only -x c++ - 2>&1) && {
+  i686-linux-gnu-g++ -std=c++20 -mfpmath=387 -I. -Ikernels -fsyntax-only -x c++ - 2>&1) && {
   echo "A build with x87 arithmetic compiled." >&2
   exit 1
 }

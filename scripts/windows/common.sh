@@ -1,9 +1,10 @@
 # shellcheck shell=bash disable=SC2034 # the variables it sets are for the scripts that source it
 # What the Windows scripts share, sourced by each: the build's folders, the compiler's runtime,
 # wine and its prefixes. Sets source_dir, qt_prefix, runtime_dir, pthread_dir, gcc_version (the
-# cross compiler's GCC release, which it names only as 12-posix) and jobs.
+# cross compiler's GCC release, which it names only as 12-posix) and jobs (JOBS, or every
+# processor).
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 step() {
   echo

@@ -4,8 +4,8 @@
 // written in plain C++ (Orbit.h, ViewX.h, plot/PlotRaster.h); that is what every build has, and the
 // reference the tests hold everything else to. Beside it, where the processor has them, stand
 // accelerators that give the very same bits faster: the SSE2 forms below. The build files decide
-// which is compiled in (calc/CMakeLists.txt defines CALC_SSE2), and the tests check each form the
-// build has against the plain one.
+// which is compiled in (kernels/CMakeLists.txt defines CALC_SSE2), and the tests check each form
+// the build has against the plain one.
 
 #include <cmath>
 #include <cstdint>

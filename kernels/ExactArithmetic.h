@@ -3,9 +3,9 @@
 // Every value the program computes is exact to the last bit of IEEE double arithmetic: each
 // operation rounded once to double precision, in the order the code writes it. That depends on
 // how the compiler is told to translate the arithmetic, and the build files say so for each
-// compiler and processor (calc/CMakeLists.txt). This header refuses a build whose settings would
-// make the results differ wherever the compiler lets that be seen; fused multiply-adds under GCC
-// and Clang cannot be seen, and the tests of the orbit's values catch them.
+// compiler and processor (kernels/CMakeLists.txt). This header refuses a build whose settings
+// would make the results differ wherever the compiler lets that be seen; fused multiply-adds under
+// GCC and Clang cannot be seen, and the tests of the orbit's values catch them.
 
 #include <cfloat>
 #include <limits>
