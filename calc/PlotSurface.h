@@ -19,11 +19,11 @@ enum class Stroke : std::uint8_t { Axis, FirstTrace, SecondTrace };
 // false, changing nothing, when it refuses the width (0 is refused). Line draws a line of the
 // given stroke.
 template <class S>
-concept PlotSurface = requires(S& s, float f, Stroke k) {
+concept PlotSurface = requires(S& s, float f, Stroke stroke) {
   { s.SetWidth(f) } -> std::same_as<bool>;
   s.Clear();
   s.Refresh();
-  s.Line(f, f, f, f, k);
+  s.Line(f, f, f, f, stroke);
 };
 
 // Where a trace surface takes the next points of both traces of a run: room for `room` points,

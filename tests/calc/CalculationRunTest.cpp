@@ -7,13 +7,26 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CalculationRun.h"
 #include "PlainOrbit.h"
+
+namespace calc {
+
+// Names a stroke in a failure message, found by GoogleTest in the stroke's namespace.
+void PrintTo(Stroke stroke, std::ostream* os) {
+  constexpr const char* kNames[] = {"Axis", "FirstTrace", "SecondTrace"};
+  const auto index = static_cast<std::size_t>(stroke);
+  *os << (index < std::size(kNames) ? kNames[index] : "Stroke(?)");
+}
+
+}  // namespace calc
 
 namespace {
 
@@ -57,8 +70,8 @@ struct RecordingSurface {
   }
   void Clear() { ++clears; }
   void Refresh() { ++refreshes; }
-  void Line(float x1, float y1, float x2, float y2, Stroke k) {
-    lines.push_back({x1, y1, x2, y2, k});
+  void Line(float x1, float y1, float x2, float y2, Stroke stroke) {
+    lines.push_back({x1, y1, x2, y2, stroke});
   }
 
   std::vector<Segment> Trace(Stroke stroke) const {
