@@ -30,8 +30,8 @@
 
 #include "CalculationRun.h"
 #include "Cases.h"
-#include "Colour.h"
 #include "Orbit.h"
+#include "Palette.h"
 #include "PlainStep.h"
 #include "PlotImage.h"
 #include "PlotRaster.h"
@@ -175,8 +175,8 @@ class PainterSurface : public doubles::UserMapping {
 
   void Clear() { painter_.fillRect(image_.rect(), kBackground); }
   void Refresh() {}
-  void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
-    painter_.setPen(QColor(colour.r, colour.g, colour.b));
+  void Line(float x1, float y1, float x2, float y2, calc::Stroke stroke) {
+    painter_.setPen(QColor(plot::RgbOf(stroke)));
     painter_.drawLine(ToDevice(x1, y1, x2, y2, image_.size()));
   }
 

@@ -7,7 +7,6 @@
 
 #include <variant>
 
-#include "Colour.h"
 #include "PlotSurface.h"
 #include "Request.h"
 #include "Run.h"
@@ -28,7 +27,7 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{},
   if (!surface.SetWidth(width)) return {RunOutcome::Status::ZeroCount, Entry::N};
   surface.Clear();
   surface.Refresh();
-  surface.Line(0.0f, 0.0f, width, 0.0f, kAxisColour);
+  surface.Line(0.0f, 0.0f, width, 0.0f, Stroke::Axis);
 
   // The option cannot change while the run lasts, so it is read once.
   const bool fractional = window.FractionalView();

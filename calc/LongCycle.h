@@ -4,7 +4,7 @@
 // Included at the end of Run.h, whose loop hands such a cycle over to DrawLongCycle.
 //
 // Within one column of pixels a segment paints rows that depend on its two values alone, so a
-// column that holds a whole period or more shows, in each row, the colour of the newest segment
+// column that holds a whole period or more shows, in each row, the stroke of the newest segment
 // covering it among the last period's; the older ones are repeats. One pass over the period
 // records, block by block, which rows the block's segments cover and which trace covers each one
 // newest. A column that ends at some phase then takes the rows of the stretch from the start of

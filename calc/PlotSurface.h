@@ -7,19 +7,23 @@
 #include <limits>
 #include <memory>
 
-#include "Colour.h"
 #include "PlottedPoint.h"
 
 namespace calc {
 
+// What a line of the run's picture is: the axis or a segment of one of the traces. The run says
+// which, and the surface chooses how each looks.
+enum class Stroke : std::uint8_t { Axis, FirstTrace, SecondTrace };
+
 // The plot surface's operations. SetWidth replaces the width of the user coordinates and returns
-// false, changing nothing, when it refuses the width (0 is refused).
+// false, changing nothing, when it refuses the width (0 is refused). Line draws a line of the
+// given stroke.
 template <class S>
-concept PlotSurface = requires(S& s, float f, Colour c) {
+concept PlotSurface = requires(S& s, float f, Stroke stroke) {
   { s.SetWidth(f) } -> std::same_as<bool>;
   s.Clear();
   s.Refresh();
-  s.Line(f, f, f, f, c);
+  s.Line(f, f, f, f, stroke);
 };
 
 // Where a trace surface takes the next points of both traces of a run: room for `room` points,
@@ -38,8 +42,7 @@ struct TraceBlock {
 };
 
 // A plot surface that takes the two traces of a run in blocks of points.
-//   StartTraces(x, p, colours)  the traces begin at (x, p.first) and (x, p.second), in the first
-//                               and second colour
+//   StartTraces(x, p)           the traces begin at (x, p.first) and (x, p.second)
 //   NextTraces(x)               a block whose first point lies at x; it has room for at least
 //                               that point, and x is no greater than its lastX
 //   TakeTraces(n, x, range)     the first n points of the block are written, the last at x, and
@@ -47,12 +50,13 @@ struct TraceBlock {
 // The points of a block are those of consecutive iterations I, each at x = I in single
 // precision, so their x grow, within a block and from one block to the next, and a surface needs
 // only the first and the last. Taking a block draws, for each of its points in order, the segment
-// of the first trace from the point before, then that of the second, each unless an end is NaN.
+// of the first trace from the point before, then that of the second, each unless an end is NaN:
+// a line of Stroke::FirstTrace, then one of Stroke::SecondTrace.
 // Between NextTraces and TakeTraces nothing but the block's points is written.
 template <class S>
 concept TraceSurface = PlotSurface<S> &&
-    requires(S& s, float x, PlottedPoint p, Colour c, std::int64_t n, PlottedRange r) {
-  s.StartTraces(x, p, c, c);
+    requires(S& s, float x, PlottedPoint p, std::int64_t n, PlottedRange r) {
+  s.StartTraces(x, p);
   { s.NextTraces(x) } -> std::same_as<TraceBlock>;
   s.TakeTraces(n, x, r);
 };
@@ -70,15 +74,13 @@ class SegmentTraces {
   bool SetWidth(float width) { return surface_.SetWidth(width); }
   void Clear() { surface_.Clear(); }
   void Refresh() { surface_.Refresh(); }
-  void Line(float x1, float y1, float x2, float y2, Colour colour) {
-    surface_.Line(x1, y1, x2, y2, colour);
+  void Line(float x1, float y1, float x2, float y2, Stroke stroke) {
+    surface_.Line(x1, y1, x2, y2, stroke);
   }
 
-  void StartTraces(float x, PlottedPoint start, Colour first, Colour second) {
+  void StartTraces(float x, PlottedPoint start) {
     end_ = start;
     endX_ = x;
-    colours_[0] = first;
-    colours_[1] = second;
   }
   TraceBlock NextTraces(float x) {
     blockX_ = x;
@@ -89,10 +91,10 @@ class SegmentTraces {
       const PlottedPoint next = points_.get()[k];
       const float x = blockX_ < kExactX ? static_cast<float>(double{blockX_} + double(k)) : blockX_;
       if (Drawable(end_.first, next.first)) {
-        surface_.Line(endX_, end_.first, x, next.first, colours_[0]);
+        surface_.Line(endX_, end_.first, x, next.first, Stroke::FirstTrace);
       }
       if (Drawable(end_.second, next.second)) {
-        surface_.Line(endX_, end_.second, x, next.second, colours_[1]);
+        surface_.Line(endX_, end_.second, x, next.second, Stroke::SecondTrace);
       }
       end_ = next;
       endX_ = x;
@@ -109,7 +111,6 @@ class SegmentTraces {
   PlottedPoint end_{};
   float endX_ = 0;
   float blockX_ = 0;
-  Colour colours_[2];
 };
 
 }  // namespace calc

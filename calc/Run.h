@@ -23,7 +23,6 @@
 #include <optional>
 #include <vector>
 
-#include "Colour.h"
 #include "Orbit.h"
 #include "PlotSurface.h"
 #include "Request.h"
@@ -246,8 +245,7 @@ std::optional<RunOutcome> DrawLongCycle(Orbit& orbit, double I, double N, S& sur
 template <bool Fractional, TraceSurface S, RunMonitor M>
 RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch search) {
   using Status = RunOutcome::Status;
-  surface.StartTraces(0.0f, Plot<Fractional>(orbit.X1, orbit.X2), kFirstTraceColour,
-                      kSecondTraceColour);
+  surface.StartTraces(0.0f, Plot<Fractional>(orbit.X1, orbit.X2));
   const double lastIteration = std::floor(N);
   const RunOutcome completed{Status::Completed, Entry::N, std::max(0.0, lastIteration)};
   Fill fill = search != CycleSearch::Off ? ChooseFill<Fractional, true>()

@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QtGlobal>
 
-#include "Colour.h"
+#include "Palette.h"
 #include "PlotImage.h"
 #include "PlotRaster.h"
 
@@ -50,9 +50,9 @@ class ReferenceImage : public UserMapping {
 
   void Clear() { image_.fill(background_); }
   void Refresh() {}
-  void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
+  void Line(float x1, float y1, float x2, float y2, calc::Stroke stroke) {
     const QLineF device = ToDevice(x1, y1, x2, y2, image_.size());
-    const QRgb rgb = qRgb(colour.r, colour.g, colour.b);
+    const QRgb rgb = plot::RgbOf(stroke);
     plot::raster::RasteriseSegment(
         device.x1(), device.y1(), device.x2(), device.y2(), image_.width(), image_.height(),
         [&](int column, plot::raster::RowRun rows) {

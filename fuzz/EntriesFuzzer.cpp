@@ -35,6 +35,7 @@
 
 #include "CalculationRun.h"
 #include "ConversionChecks.h"
+#include "Palette.h"
 #include "PlotImage.h"
 #include "ReferenceImage.h"
 #include "StrToVal.h"
@@ -101,9 +102,9 @@ __attribute__((no_sanitize("coverage", "address"))) void CheckImage(plot::PlotIm
   Check(image.size() == expected, "the image changed its size");
   const QRgb allowed[] = {
       kBackground.rgb(),
-      qRgb(calc::kAxisColour.r, calc::kAxisColour.g, calc::kAxisColour.b),
-      qRgb(calc::kFirstTraceColour.r, calc::kFirstTraceColour.g, calc::kFirstTraceColour.b),
-      qRgb(calc::kSecondTraceColour.r, calc::kSecondTraceColour.g, calc::kSecondTraceColour.b),
+      plot::kAxisRgb,
+      plot::kFirstTraceRgb,
+      plot::kSecondTraceRgb,
   };
   // A whole row is checked at once, without a branch per pixel; a row with a stranger in it is
   // searched for the report.

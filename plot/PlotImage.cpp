@@ -11,9 +11,12 @@
 // at once.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <limits>
+
+#include "Palette.h"
 
 namespace plot {
 
@@ -76,10 +79,6 @@ std::int64_t FirstHolding(std::int64_t lo, std::int64_t hi, std::int64_t guess, 
   return above;
 }
 
-QRgb RgbOf(calc::Colour c) {
-  return qRgb(c.r, c.g, c.b);
-}
-
 }  // namespace
 
 PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
@@ -126,18 +125,16 @@ const QImage& PlotImage::Image() {
   return image_;
 }
 
-void PlotImage::Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
+void PlotImage::Line(float x1, float y1, float x2, float y2, calc::Stroke stroke) {
   Composite();  // the stored segments are older than this one
-  PaintSegment(x1, y1, x2, y2, RgbOf(colour));
+  PaintSegment(x1, y1, x2, y2, RgbOf(stroke));
 }
 
-void PlotImage::StartTraces(float x, calc::PlottedPoint start, calc::Colour first,
-                            calc::Colour second) {
+void PlotImage::StartTraces(float x, calc::PlottedPoint start) {
   Composite();
   points_[0] = start;
   KeepOnlyEnd();
   endX_ = x;
-  traceRgb_ = {RgbOf(first), RgbOf(second)};
   ForgetColumn();
 }
 
@@ -167,10 +164,10 @@ void PlotImage::PaintCrossing(int count) {
     const calc::PlottedPoint from = points[k];
     const calc::PlottedPoint to = points[k + 1];
     if (calc::Drawable(from.first, to.first)) {
-      PaintSegment(fromX, from.first, crossingX_, to.first, traceRgb_[0]);
+      PaintSegment(fromX, from.first, crossingX_, to.first, kFirstTraceRgb);
     }
     if (calc::Drawable(from.second, to.second)) {
-      PaintSegment(fromX, from.second, crossingX_, to.second, traceRgb_[1]);
+      PaintSegment(fromX, from.second, crossingX_, to.second, kSecondTraceRgb);
     }
     fromX = crossingX_;
   }
@@ -323,8 +320,8 @@ void PlotImage::CompositeColumn() {
   for (int i = count_; i > storedFrom_ && untaken > 0; --i) {
     const double earlier1 = DeviceY(points[i - 1].first);
     const double earlier2 = DeviceY(points[i - 1].second);
-    TakeRows(earlier2, later2, taken_.data(), untaken, paint(traceRgb_[1]));
-    TakeRows(earlier1, later1, taken_.data(), untaken, paint(traceRgb_[0]));
+    TakeRows(earlier2, later2, taken_.data(), untaken, paint(kSecondTraceRgb));
+    TakeRows(earlier1, later1, taken_.data(), untaken, paint(kFirstTraceRgb));
     later1 = earlier1;
     later2 = earlier2;
   }
@@ -364,7 +361,7 @@ void PlotImage::TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, f
       const int bit = std::countr_zero(rows);
       const int row = static_cast<int>(w) * kWordBits + bit;
       reinterpret_cast<QRgb*>(pixels + row * stride)[column_] =
-          traceRgb_[(cover.second[w] >> bit) & 1];
+          ((cover.second[w] >> bit) & 1) != 0 ? kSecondTraceRgb : kFirstTraceRgb;
     }
   }
   points_[0] = end;

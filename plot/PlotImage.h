@@ -4,12 +4,10 @@
 #include <QImage>
 #include <QSize>
 #include <QtGlobal>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "Colour.h"
 #include "PlotRaster.h"
 #include "PlotSurface.h"
 #include "PlottedPoint.h"
@@ -28,12 +26,12 @@ struct UserCoordinates {
 };
 
 // The drawing of the plot area, kept in an image of the inner area at the device pixel ratio.
-// It offers the plot surface operations of the calculation run, and takes the run's two traces
-// in blocks of points (calc::TraceSurface). Its image is always the one that painting every
-// segment in order with the rasteriser of PlotRaster.h would give, however it buffers them; so
-// within a column a segment that comes again later changes nothing, and the blocks there may
-// fold repeats (calc::TraceBlock), and a column can be drawn from a record of the rows its
-// segments cover (calc::CoverSurface).
+// It offers the plot surface operations of the calculation run, painting each stroke in its
+// colour of Palette.h, and takes the run's two traces in blocks of points (calc::TraceSurface).
+// Its image is always the one that painting every segment in order with the rasteriser of
+// PlotRaster.h would give, however it buffers them; so within a column a segment that comes
+// again later changes nothing, and the blocks there may fold repeats (calc::TraceBlock), and a
+// column can be drawn from a record of the rows its segments cover (calc::CoverSurface).
 class PlotImage {
  public:
   PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background);
@@ -44,9 +42,9 @@ class PlotImage {
   bool SetWidth(float width);
   void Clear();
   void Refresh() {}
-  void Line(float x1, float y1, float x2, float y2, calc::Colour colour);
+  void Line(float x1, float y1, float x2, float y2, calc::Stroke stroke);
 
-  void StartTraces(float x, calc::PlottedPoint start, calc::Colour first, calc::Colour second);
+  void StartTraces(float x, calc::PlottedPoint start);
   // Between these two only the block's points may be written.
   [[gnu::always_inline]] inline calc::TraceBlock NextTraces(float x);
   [[gnu::always_inline]] inline void TakeTraces(std::int64_t count, float lastX,
@@ -124,7 +122,6 @@ class PlotImage {
   // their segments are painted at once.
   bool crossing_ = false;
   float crossingX_ = 0;
-  std::array<QRgb, 2> traceRgb_{};
 
   std::vector<std::uint64_t> taken_;   // rows already taken during a composite
   std::vector<std::uint64_t> target_;  // rows the stored segments can touch

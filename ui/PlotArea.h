@@ -6,7 +6,6 @@
 #include <QString>
 #include <cstdint>
 
-#include "Colour.h"
 #include "PlotImage.h"
 #include "PlotSurface.h"
 #include "PlottedPoint.h"
@@ -52,12 +51,10 @@ class PlotArea : public QFrame {
     drawn_ = true;
   }
   void Refresh() { repaint(); }
-  void Line(float x1, float y1, float x2, float y2, calc::Colour colour) {
-    image_.Line(x1, y1, x2, y2, colour);
+  void Line(float x1, float y1, float x2, float y2, calc::Stroke stroke) {
+    image_.Line(x1, y1, x2, y2, stroke);
   }
-  void StartTraces(float x, calc::PlottedPoint start, calc::Colour first, calc::Colour second) {
-    image_.StartTraces(x, start, first, second);
-  }
+  void StartTraces(float x, calc::PlottedPoint start) { image_.StartTraces(x, start); }
   calc::TraceBlock NextTraces(float x) { return image_.NextTraces(x); }
   void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
     image_.TakeTraces(count, lastX, range);

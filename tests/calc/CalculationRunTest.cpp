@@ -7,7 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,11 +17,22 @@
 #include "CalculationRun.h"
 #include "PlainOrbit.h"
 
+namespace calc {
+
+// Names a stroke in a failure message, found by GoogleTest in the stroke's namespace.
+void PrintTo(Stroke stroke, std::ostream* os) {
+  constexpr const char* kNames[] = {"Axis", "FirstTrace", "SecondTrace"};
+  const auto index = static_cast<std::size_t>(stroke);
+  *os << (index < std::size(kNames) ? kNames[index] : "Stroke(?)");
+}
+
+}  // namespace calc
+
 namespace {
 
-using calc::Colour;
 using calc::Entry;
 using calc::RunOutcome;
+using calc::Stroke;
 using Status = RunOutcome::Status;
 
 // The window as the run sees it: five entry texts and the fractional-view option.
@@ -40,7 +53,7 @@ struct FakeWindow {
 
 struct Segment {
   float x1, y1, x2, y2;
-  Colour colour;
+  Stroke stroke;
 };
 
 // A plot surface that records what it is asked to do, refusing a width of 0 as the real one does.
@@ -57,14 +70,14 @@ struct RecordingSurface {
   }
   void Clear() { ++clears; }
   void Refresh() { ++refreshes; }
-  void Line(float x1, float y1, float x2, float y2, Colour c) {
-    lines.push_back({x1, y1, x2, y2, c});
+  void Line(float x1, float y1, float x2, float y2, Stroke stroke) {
+    lines.push_back({x1, y1, x2, y2, stroke});
   }
 
-  std::vector<Segment> Trace(Colour colour) const {
+  std::vector<Segment> Trace(Stroke stroke) const {
     std::vector<Segment> trace;
     for (const Segment& s : lines) {
-      if (s.colour == colour) trace.push_back(s);
+      if (s.stroke == stroke) trace.push_back(s);
     }
     return trace;
   }
@@ -94,11 +107,11 @@ TEST(CalculationRun, DefaultsDrawTheAxisAndNineSegmentsOfEachTrace) {
   EXPECT_EQ(surface.refreshes, 1);
   ASSERT_FALSE(surface.lines.empty());
   const Segment axis = surface.lines.front();
-  EXPECT_EQ(axis.colour, calc::kAxisColour);
+  EXPECT_EQ(axis.stroke, Stroke::Axis);
   EXPECT_EQ((std::array{axis.x1, axis.y1, axis.x2, axis.y2}), (std::array{0.f, 0.f, 10.f, 0.f}));
 
-  const auto first = surface.Trace(calc::kFirstTraceColour);
-  const auto second = surface.Trace(calc::kSecondTraceColour);
+  const auto first = surface.Trace(Stroke::FirstTrace);
+  const auto second = surface.Trace(Stroke::SecondTrace);
   ASSERT_EQ(first.size(), 9u);
   ASSERT_EQ(second.size(), 9u);
   EXPECT_EQ(first.back().x2, 9);
@@ -110,8 +123,8 @@ TEST(CalculationRun, DefaultsDrawTheAxisAndNineSegmentsOfEachTrace) {
   EXPECT_EQ(x2[9], static_cast<float>(0x1.08779de258137p+83));
   // Within an iteration the second trace is drawn after the first, covering it where they meet.
   for (std::size_t i = 2; i < surface.lines.size(); i += 2) {
-    EXPECT_EQ(surface.lines[i - 1].colour, calc::kFirstTraceColour);
-    EXPECT_EQ(surface.lines[i].colour, calc::kSecondTraceColour);
+    EXPECT_EQ(surface.lines[i - 1].stroke, Stroke::FirstTrace);
+    EXPECT_EQ(surface.lines[i].stroke, Stroke::SecondTrace);
   }
 }
 
@@ -121,12 +134,12 @@ TEST(CalculationRun, FractionalViewPlotsTheFractionalParts) {
   RecordingSurface surface;
   calc::Calculate(window, surface);
 
-  const std::vector<float> x1 = PlottedValues(surface.Trace(calc::kFirstTraceColour));
+  const std::vector<float> x1 = PlottedValues(surface.Trace(Stroke::FirstTrace));
   const std::vector<double> expected = {0.6,      0.7,      0.1496,   0.736396, 0.156385, 0.736404,
                                         0.693645, 0.925399, 0.592285, 0,        0};
   ASSERT_EQ(x1.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(x1[i], expected[i], 1e-6) << i;
-  const std::vector<float> x2 = PlottedValues(surface.Trace(calc::kSecondTraceColour));
+  const std::vector<float> x2 = PlottedValues(surface.Trace(Stroke::SecondTrace));
   ASSERT_EQ(x2.size(), 11u);
   for (float v : x2) {
     EXPECT_GE(v, 0);
@@ -189,8 +202,8 @@ TEST(CalculationRun, OrbitsAsPlotted) {
     window.Set(Entry::Q1, test.q1).Set(Entry::Q2, test.q2).fractional = test.fractional;
     RecordingSurface surface;
     EXPECT_EQ(calc::Calculate(window, surface).status, Status::Completed);
-    EXPECT_EQ(PlottedValues(surface.Trace(calc::kFirstTraceColour)), test.first);
-    EXPECT_EQ(PlottedValues(surface.Trace(calc::kSecondTraceColour)), test.second);
+    EXPECT_EQ(PlottedValues(surface.Trace(Stroke::FirstTrace)), test.first);
+    EXPECT_EQ(PlottedValues(surface.Trace(Stroke::SecondTrace)), test.second);
   }
 }
 
@@ -343,13 +356,11 @@ struct RecordingTraceSurface : RecordingSurface {
   float endX = 0;
   float blockX = 0;
   float blockLastX = 0;
-  std::array<Colour, 2> colours{};
   int blocks = 0;
 
-  void StartTraces(float x, PlottedPoint start, Colour first, Colour second) {
+  void StartTraces(float x, PlottedPoint start) {
     end = start;
     endX = x;
-    colours = {first, second};
   }
   calc::TraceBlock NextTraces(float x) {
     blockX = x;
@@ -371,9 +382,11 @@ struct RecordingTraceSurface : RecordingSurface {
     for (std::int64_t k = 0; k < count; ++k) {
       const PlottedPoint next = block[static_cast<std::size_t>(k)];
       const float x = blockX + static_cast<float>(k);
-      if (calc::Drawable(end.first, next.first)) Line(endX, end.first, x, next.first, colours[0]);
+      if (calc::Drawable(end.first, next.first)) {
+        Line(endX, end.first, x, next.first, Stroke::FirstTrace);
+      }
       if (calc::Drawable(end.second, next.second)) {
-        Line(endX, end.second, x, next.second, colours[1]);
+        Line(endX, end.second, x, next.second, Stroke::SecondTrace);
       }
       end = next;
       endX = x;
@@ -385,7 +398,7 @@ bool SameSegments(const std::vector<Segment>& a, const std::vector<Segment>& b) 
   const auto same = [](const Segment& s, const Segment& t) {
     return std::bit_cast<std::array<std::uint32_t, 4>>(std::array{s.x1, s.y1, s.x2, s.y2}) ==
                std::bit_cast<std::array<std::uint32_t, 4>>(std::array{t.x1, t.y1, t.x2, t.y2}) &&
-           s.colour == t.colour;
+           s.stroke == t.stroke;
   };
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }

@@ -19,24 +19,20 @@
 #include <vector>
 
 #include "CalculationRun.h"
-#include "Colour.h"
+#include "Palette.h"
 #include "PlotImage.h"
 #include "PlotRaster.h"
 #include "ReferenceImage.h"
 
 namespace {
 
-using calc::Colour;
+using calc::Stroke;
 using plot::PlotImage;
+using plot::RgbOf;
 using plot::UserCoordinates;
 
 const QColor kBackground(239, 239, 239);
-constexpr std::array<Colour, 3> kColours{calc::kAxisColour, calc::kFirstTraceColour,
-                                         calc::kSecondTraceColour};
-
-QRgb RgbOf(Colour c) {
-  return qRgb(c.r, c.g, c.b);
-}
+constexpr std::array<Stroke, 3> kStrokes{Stroke::Axis, Stroke::FirstTrace, Stroke::SecondTrace};
 
 using doubles::ReferenceImage;
 
@@ -100,7 +96,7 @@ enum class Pattern {
 
 struct Segment {
   float x1, y1, x2, y2;
-  Colour colour;
+  Stroke stroke;
 };
 
 // Independent segments anywhere: steep, flat, backwards, far outside.
@@ -123,7 +119,7 @@ Segment ScatteredSegment(const UserCoordinates& u, std::mt19937_64& rng) {
     default:
       break;
   }
-  return {x1, y1, x2, y2, kColours[std::uniform_int_distribution<std::size_t>(0, 2)(rng)]};
+  return {x1, y1, x2, y2, kStrokes[std::uniform_int_distribution<std::size_t>(0, 2)(rng)]};
 }
 
 // Points whose x grow from a little before the area to a little past it, in `count` steps of
@@ -161,7 +157,7 @@ void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<Tra
                 const UserCoordinates& u, unsigned seed, int maxBlock) {
   std::mt19937_64 rng(seed);
   const TracePoint& start = points.front();
-  buffered.StartTraces(start.x, start.y, calc::kFirstTraceColour, calc::kSecondTraceColour);
+  buffered.StartTraces(start.x, start.y);
   calc::PlottedPoint end = start.y;
   float endX = start.x;
   for (std::size_t next = 1; next < points.size();) {
@@ -170,8 +166,8 @@ void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<Tra
     }
     for (int i = 0; i < points[next].linesBefore; ++i) {
       const Segment s = ScatteredSegment(u, rng);
-      buffered.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
-      reference.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+      buffered.Line(s.x1, s.y1, s.x2, s.y2, s.stroke);
+      reference.Line(s.x1, s.y1, s.x2, s.y2, s.stroke);
     }
     const calc::TraceBlock block = buffered.NextTraces(points[next].x);
     ASSERT_GE(block.room, 1);
@@ -186,10 +182,10 @@ void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<Tra
       block.points[count] = p.y;
       range.Add(p.y);
       if (calc::Drawable(end.first, p.y.first)) {
-        reference.Line(endX, end.first, p.x, p.y.first, calc::kFirstTraceColour);
+        reference.Line(endX, end.first, p.x, p.y.first, Stroke::FirstTrace);
       }
       if (calc::Drawable(end.second, p.y.second)) {
-        reference.Line(endX, end.second, p.x, p.y.second, calc::kSecondTraceColour);
+        reference.Line(endX, end.second, p.x, p.y.second, Stroke::SecondTrace);
       }
       end = p.y;
       endX = p.x;
@@ -551,7 +547,7 @@ TEST_P(LongCycleTest, DrawsWhatIteratingEveryStepDraws) {
   int traced = 0;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      traced += image.pixel(x, y) == RgbOf(calc::kFirstTraceColour);
+      traced += image.pixel(x, y) == RgbOf(Stroke::FirstTrace);
     }
   }
   EXPECT_GT(traced, image.width());
@@ -619,8 +615,8 @@ TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {
   ReferenceImage expected = InOrder(kWindow.innerSize, 1.0, start);
   const float width = 9007199254740991.0f;
   expected.SetWidth(width);
-  expected.Line(0, 0, width, 0, calc::kAxisColour);
-  expected.Line(0, 0, width, 0, calc::kSecondTraceColour);
+  expected.Line(0, 0, width, 0, Stroke::Axis);
+  expected.Line(0, 0, width, 0, Stroke::SecondTrace);
   EXPECT_EQ(Differences(image.Image(), expected.Image()), "");
 }
 
@@ -734,10 +730,10 @@ TEST(BufferedDrawing, FollowsCoordinatesChangedBetweenBlocks) {
   buffered.SetCoordinates(start);
   ReferenceImage reference = InOrder({277, 173}, 1.0, start);
   const auto draw = [&](float x1, float y1, float x2, float y2) {
-    reference.Line(x1, y1, x2, y2, calc::kFirstTraceColour);
-    reference.Line(x1, -y1, x2, -y2, calc::kSecondTraceColour);
+    reference.Line(x1, y1, x2, y2, Stroke::FirstTrace);
+    reference.Line(x1, -y1, x2, -y2, Stroke::SecondTrace);
   };
-  buffered.StartTraces(100.0f, {0.5f, -0.5f}, calc::kFirstTraceColour, calc::kSecondTraceColour);
+  buffered.StartTraces(100.0f, {0.5f, -0.5f});
   TakePoints(buffered, 100.25f, 0.25f, {{1.0f, -1.0f}, {0.75f, -0.75f}});
   draw(100.0f, 0.5f, 100.25f, 1.0f);
   draw(100.25f, 1.0f, 100.5f, 0.75f);
@@ -847,10 +843,10 @@ TEST_P(RasteriserRuleTest, PaintsThePixelsTheRulePredicts) {
   // Both drawing paths: the buffered image, and the in-order painting.
   PlotImage buffered({10, 10}, 1.0, kBackground);
   buffered.SetCoordinates(pixels);
-  buffered.Line(c.x1, c.y1, c.x2, c.y2, calc::kFirstTraceColour);
+  buffered.Line(c.x1, c.y1, c.x2, c.y2, Stroke::FirstTrace);
   EXPECT_EQ(PaintedPixels(buffered.Image()), c.expected);
   ReferenceImage reference = InOrder({10, 10}, 1.0, pixels);
-  reference.Line(c.x1, c.y1, c.x2, c.y2, calc::kFirstTraceColour);
+  reference.Line(c.x1, c.y1, c.x2, c.y2, Stroke::FirstTrace);
   EXPECT_EQ(PaintedPixels(reference.Image()), c.expected);
 }
 
@@ -894,14 +890,14 @@ TEST(PlotImageTest, UserCoordinatesMapToDevicePixels) {
   // columns lies in column 10. At ratio 2 the 20 x 10 inner area has 40 x 20 device pixels.
   PlotImage image({20, 10}, 2.0, kBackground);
   image.SetCoordinates({0, 2, 100, -4});
-  image.Line(25.1f, 0.0f, 25.1f, 0.0f, calc::kSecondTraceColour);
+  image.Line(25.1f, 0.0f, 25.1f, 0.0f, Stroke::SecondTrace);
   EXPECT_EQ(PaintedPixels(image.Image()), (std::set<Pixel>{{10, 10}}));
 }
 
 TEST(PlotImageTest, NegativeWidthMirrorsHorizontally) {
   PlotImage image({10, 10}, 1.0, kBackground);
   image.SetCoordinates({0, 0, -10, 10});
-  image.Line(-1.5f, 2.5f, -1.5f, 2.5f, calc::kFirstTraceColour);
+  image.Line(-1.5f, 2.5f, -1.5f, 2.5f, Stroke::FirstTrace);
   EXPECT_EQ(PaintedPixels(image.Image()), (std::set<Pixel>{{1, 2}}));
 }
 
@@ -910,7 +906,7 @@ TEST(PlotImageTest, ZeroWidthIsRefusedAndChangesNothing) {
   image.SetCoordinates({0, 0, 10, 10});
   EXPECT_FALSE(image.SetWidth(0.0f));
   EXPECT_EQ(image.Coordinates().width, 10);
-  image.Line(2.5f, 2.5f, 2.5f, 2.5f, calc::kFirstTraceColour);
+  image.Line(2.5f, 2.5f, 2.5f, 2.5f, Stroke::FirstTrace);
   EXPECT_EQ(PaintedPixels(image.Image()), (std::set<Pixel>{{2, 2}}));
   EXPECT_TRUE(image.SetWidth(5.0f));
   EXPECT_EQ(image.Coordinates().left, 0);
@@ -920,7 +916,7 @@ TEST(PlotImageTest, ZeroWidthIsRefusedAndChangesNothing) {
 TEST(PlotImageTest, ClearDiscardsBufferedDrawing) {
   PlotImage image({10, 10}, 1.0, kBackground);
   image.SetCoordinates({0, 0, 10, 10});
-  image.StartTraces(4.0f, {1.5f, 2.5f}, calc::kFirstTraceColour, calc::kSecondTraceColour);
+  image.StartTraces(4.0f, {1.5f, 2.5f});
   TakePoints(image, 4.01f, 0.001f, std::vector<calc::PlottedPoint>(100, {8.5f, 7.5f}));
   image.Clear();
   EXPECT_TRUE(PaintedPixels(image.Image()).empty());
@@ -940,7 +936,7 @@ TEST(BufferedDrawing, StoreFullOfPointsGoesOnFromTheLastOne) {
   ReferenceImage reference = InOrder({10, 10}, 1.0, pixels);
   DrawTraces(buffered, reference, points, pixels, 1, 1 << 20);
   EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
-  EXPECT_EQ(buffered.Image().pixel(1, 3), RgbOf(calc::kSecondTraceColour));
+  EXPECT_EQ(buffered.Image().pixel(1, 3), RgbOf(Stroke::SecondTrace));
 }
 
 TEST(PlotImageTest, LaterDrawingCoversEarlier) {
@@ -948,19 +944,19 @@ TEST(PlotImageTest, LaterDrawingCoversEarlier) {
   // row decides, the second trace's segment of a point coming after the first's.
   PlotImage image({4, 100}, 1.0, kBackground);
   image.SetCoordinates({0, 0, 4, 100});
-  image.StartTraces(1.0f, {0.5f, 20.5f}, calc::kFirstTraceColour, calc::kSecondTraceColour);
+  image.StartTraces(1.0f, {0.5f, 20.5f});
   std::vector<calc::PlottedPoint> ys;
   for (int i = 0; i < 20000; ++i) {
     ys.push_back(i % 2 == 0 ? calc::PlottedPoint{99.5f, 79.5f} : calc::PlottedPoint{0.5f, 20.5f});
   }
   TakePoints(image, 1.0f, 0.00004f, ys);
-  image.Line(1.5f, 40.5f, 1.5f, 40.5f, calc::kAxisColour);
+  image.Line(1.5f, 40.5f, 1.5f, 40.5f, Stroke::Axis);
   const QImage& result = image.Image();
-  EXPECT_EQ(result.pixel(1, 0), RgbOf(calc::kFirstTraceColour));
-  EXPECT_EQ(result.pixel(1, 20), RgbOf(calc::kSecondTraceColour));
-  EXPECT_EQ(result.pixel(1, 40), RgbOf(calc::kAxisColour));
-  EXPECT_EQ(result.pixel(1, 79), RgbOf(calc::kSecondTraceColour));
-  EXPECT_EQ(result.pixel(1, 80), RgbOf(calc::kFirstTraceColour));
+  EXPECT_EQ(result.pixel(1, 0), RgbOf(Stroke::FirstTrace));
+  EXPECT_EQ(result.pixel(1, 20), RgbOf(Stroke::SecondTrace));
+  EXPECT_EQ(result.pixel(1, 40), RgbOf(Stroke::Axis));
+  EXPECT_EQ(result.pixel(1, 79), RgbOf(Stroke::SecondTrace));
+  EXPECT_EQ(result.pixel(1, 80), RgbOf(Stroke::FirstTrace));
 }
 
 }  // namespace
