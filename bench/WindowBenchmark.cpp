@@ -64,25 +64,23 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
+  const auto add = [](const Orbit& orbit, double n) {
+    const std::string name = std::string("BM_WindowRun/") + orbit.name + "/N:" +
+                             std::to_string(static_cast<long long>(n));
+    benchmark::RegisterBenchmark(name.c_str(), WindowRun, orbit, n)->Unit(benchmark::kMillisecond);
+  };
   for (const double n : {1e8}) {
-    for (const Orbit& orbit : {kOrbits[0], kOrbits[1], kOrbits[2]}) {
-      const std::string name = std::string("BM_WindowRun/") + orbit.name + "/N:" +
-                               std::to_string(static_cast<long long>(n));
-      benchmark::RegisterBenchmark(name.c_str(), WindowRun, orbit, n)
-          ->Unit(benchmark::kMillisecond);
-    }
+    for (const Orbit& orbit : {kOrbits[0], kOrbits[1], kOrbits[2]}) add(orbit, n);
     benchmark::RegisterBenchmark(
         ("BM_StepLoop/N:" + std::to_string(static_cast<long long>(n))).c_str(), StepLoop, n)
         ->Unit(benchmark::kMillisecond);
   }
   for (const Orbit& orbit : {kOrbits[0], kOrbits[1], kOrbits[3]}) {
-    for (const double n : {1e12, 0x1p53 - 1}) {
-      const std::string name = std::string("BM_WindowRun/") + orbit.name + "/N:" +
-                               std::to_string(static_cast<long long>(n));
-      benchmark::RegisterBenchmark(name.c_str(), WindowRun, orbit, n)
-          ->Unit(benchmark::kMillisecond);
-    }
+    for (const double n : {1e12, 0x1p53 - 1}) add(orbit, n);
   }
+  // A cycle too long to keep, found after some hundred million iterations and drawn from a
+  // record of its period.
+  add(kOrbits[2], 1e12);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

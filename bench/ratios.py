@@ -15,14 +15,15 @@ run, for c = -1.9 from 0 and the same count.
 --quick runs every case once for a very short time, to show that everything works; its figures
 mean nothing. --fail-above R then measures the run of the orbit that does not repeat,
 BM_Run/c=-1.9/plain/N:10000000, against the plain loop, the two side by side in one run
-(processor time, medians of --check-repetitions, 9 by default), prints the figures and fails
-when the run takes more than R times the loop twice in a row. Further arguments after -- go to
+(processor time, medians of --check-repetitions short ones, 31 by default), prints the figures
+and fails when the run takes more than R times the loop in three measurements in a row. Further arguments after -- go to
 the benchmark, e.g. --benchmark_filter=-BM_RunPainterBaseline/.*N:10000000$ to leave out the
 slowest cases.
 """
 
 import argparse
 import json
+import os
 import subprocess
 import sys
 
@@ -36,7 +37,7 @@ def main():
     parser.add_argument("--quick", action="store_true", help="one short repetition per case")
     parser.add_argument("--fail-above", type=float, metavar="R",
                         help="fail when the run of c = -1.9 takes more than R times the plain loop")
-    parser.add_argument("--check-repetitions", type=int, default=9)
+    parser.add_argument("--check-repetitions", type=int, default=31)
     argv = sys.argv[1:]
     extra = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
@@ -106,29 +107,47 @@ def medians(report, key="real_time"):
     return times
 
 
-def check_ratio(benchmark, repetitions, limit):
+def check_ratio(benchmark, repetitions, limit, attempts=3):
     """0 when the run of the orbit that does not repeat takes at most `limit` times the loop."""
     count = "N:10000000"
     run_case = f"{REFERENCE_ORBIT}/plain/{count}"
     plain_case = f"{REFERENCE_ORBIT}/{count}"
     pattern = f"^BM_(Run/{run_case}|PlainStep/{plain_case})$".replace(".", "[.]")
-    # Processor time: what other work on a shared machine takes from the run and the loop alike
-    # does not count. A neighbour's spell of memory traffic slows the run, which writes an image,
-    # more than the loop, so a ratio above the limit is measured once more before it counts.
-    for attempt in (1, 2):
-        times = medians(run(benchmark, repetitions, False, [f"--benchmark_filter={pattern}"]),
+    # Processor time: what other work on the machine takes from the run and the loop alike does
+    # not count. What is left is a disturbance from outside that comes and goes, which no load
+    # from inside the machine reproduces; so the two take turns in short repetitions, about 0.1 s
+    # each, for a spell to fall on both alike, and a ratio above the limit is measured again
+    # before it counts. A run that has become slower is slower in every measurement.
+    for attempt in range(1, attempts + 1):
+        stolen = stolen_seconds()
+        times = medians(run(benchmark, repetitions, False,
+                            [f"--benchmark_filter={pattern}", "--benchmark_min_time=0.05"]),
                         "cpu_time")
+        if stolen is not None:
+            stolen = stolen_seconds() - stolen
         run_time = times[run_case]["BM_Run"]
         plain_time = times[plain_case]["BM_PlainStep"]
         measured = run_time / plain_time
         print(f"# BM_Run/{run_case} {run_time:.2f} ms, BM_PlainStep/{plain_case} "
               f"{plain_time:.2f} ms of processor time (medians of {repetitions}): "
-              f"{measured:.3f} x the plain loop, at most {limit} allowed")
+              f"{measured:.3f} x the plain loop, at most {limit} allowed"
+              + ("" if stolen is None else f"; {stolen:.1f} s taken by the host meanwhile"))
         if measured <= limit:
             return 0
     print(f"The run takes {measured:.3f} times the plain loop of the step, more than {limit}, "
-          f"in {attempt} measurements.", file=sys.stderr)
+          f"in {attempts} measurements.", file=sys.stderr)
     return 1
+
+
+def stolen_seconds():
+    """The processor time that the host of a virtual machine has taken from it so far, summed
+    over its processors, or None where the system does not tell."""
+    try:
+        with open("/proc/stat", encoding="ascii") as stat:
+            fields = stat.readline().split()
+        return int(fields[8]) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return None
 
 
 def unit_ns(report, case):

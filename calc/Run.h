@@ -72,13 +72,25 @@ namespace detail {
 // and any match is exact: the state after the match goes on as from the saved one. After its
 // first iteration the orbit's state is its current point alone, the point computed last being
 // the same, so the point's bits are all there is to compare.
+//
+// The loop looks at the state after every kWatchEvery-th iteration only, and saves it there, so a
+// match with the saved state comes at a multiple of the period that is a multiple of eight as
+// well: eight periods for an odd one, and a stretch that has to grow as far. The state four
+// iterations after the saved one, found on the side when it is saved, is compared too: it matches
+// at differences of four more than a multiple of eight, which halves the multiple for every
+// period that is not a multiple of eight, at one more comparison every eight iterations.
 struct CycleWatch {
   double savedX1 = std::numeric_limits<double>::quiet_NaN();  // NaN matches no point
   double savedX2 = std::numeric_limits<double>::quiet_NaN();
+  double aheadX1 = std::numeric_limits<double>::quiet_NaN();  // kWatchAhead iterations later
+  double aheadX2 = std::numeric_limits<double>::quiet_NaN();
   std::int64_t sinceSave = 0;
   std::int64_t stretch = 1;
   std::int64_t period = 0;  // 0 until found
 };
+
+inline constexpr std::int64_t kWatchEvery = 8;
+inline constexpr std::int64_t kWatchAhead = kWatchEvery / 2;
 
 [[gnu::always_inline]] inline bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -111,11 +123,26 @@ struct BlockSteps {
   }
 };
 
+// The state kWatchAhead iterations after (x1, x2), which has iterated, taken by the plain step,
+// which gives the loop's bits. Out of the loop, which asks for it once a stretch.
+[[gnu::noinline, gnu::cold]] inline Components StateAhead(double x1, double x2, double q1,
+                                                          double q2) {
+  PlottedPoint unused;
+  for (std::int64_t i = 0; i < kWatchAhead; ++i) AdvanceFromLast<false>(x1, x2, q1, q2, unused);
+  return {x1, x2};
+}
+
 // After an iteration whose number is a multiple of the interval it looks at, the step count of
-// the block being `k`: true once the state matches the one saved.
+// the block being `k`: true once the state matches the one saved or the one ahead of it. (Q1, Q2)
+// is the parameter.
 [[gnu::always_inline]] inline bool Matches(CycleWatch& w, std::int64_t k, std::int64_t& savedAt,
-                                           double X1, double X2) {
-  // One double comparison first; the rest where it holds.
+                                           double X1, double X2, double Q1, double Q2) {
+  // One double comparison first; the rest where it holds. The state ahead first, which gives
+  // the smaller multiple where both match.
+  if (X1 == w.aheadX1 && SameBits(X1, w.aheadX1) && SameBits(X2, w.aheadX2)) {
+    w.period = k - savedAt - kWatchAhead;
+    return true;
+  }
   if (X1 == w.savedX1 && SameBits(X1, w.savedX1) && SameBits(X2, w.savedX2)) {
     w.period = k - savedAt;
     return true;
@@ -123,6 +150,9 @@ struct BlockSteps {
   if (k - savedAt >= w.stretch) {
     w.savedX1 = X1;
     w.savedX2 = X2;
+    const Components ahead = StateAhead(X1, X2, Q1, Q2);
+    w.aheadX1 = ahead.first;
+    w.aheadX2 = ahead.second;
     w.stretch *= 2;
     savedAt = k;
   }
@@ -144,7 +174,6 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   // less for one in a block before). The state is looked at only after iterations whose number
   // is a multiple of kWatchEvery, which keeps the comparison off most steps; the period found is
   // then a multiple of the orbit's, which repeats as well.
-  constexpr std::int64_t kWatchEvery = 8;
   const auto before = static_cast<std::int64_t>(firstIteration) - 1;
   std::int64_t savedAt = -w.sinceSave;
   BlockSteps<Fractional, floorBy> steps{processor::Carry(0, 0), processor::Carry(0, 0), points, 0, {}};
@@ -159,7 +188,7 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   if constexpr (Watch) {
     const auto matches = [&] {
       return Matches(w, steps.k, savedAt, processor::First(steps.point),
-                     processor::Second(steps.point));
+                     processor::Second(steps.point), orbit.Q1, orbit.Q2);
     };
     // To the first multiple, then kWatchEvery steps at a time, then the rest of the block, which
     // ends before the next multiple.

@@ -480,6 +480,67 @@ TEST(CalculationRunInBlocks, MonitorIsAskedAtTheSameIterations) {
   EXPECT_EQ(surface.lines.size(), 1 + 4 * std::size_t(calc::kCheckInterval));
 }
 
+// The cycle search looks at every eighth iteration only. The multiple of the period it reports,
+// found in blocks of several lengths: four periods at most for an odd period, two for one twice an
+// odd number, the period itself for a multiple of four (eight, sixteen and eight periods when the
+// search looked at the saved state alone). Each period is checked by the plain step first: the
+// state the search stopped at comes back after exactly that many iterations and not before.
+TEST(CycleSearch, ReportsASmallMultipleOfThePeriod) {
+  struct Case {
+    const char* name;
+    double q1, q2;
+    std::int64_t period;
+  };
+  const Case cases[] = {
+      {"c = 0.2, period 1", 0.2, 0, 1},
+      {"c = -1, period 2", -1, 0, 2},
+      {"c = -0.12 + 0.75i, period 3", -0.12, 0.75, 3},
+      {"c = -0.5 + 0.5i, period 5", -0.5, 0.5, 5},
+      {"c = 0.3 + 0.5i, period 16", 0.3, 0.5, 16},
+      {"c = -1.512512085347558, period 45228", -1.512512085347558, 0, 45228},
+      {"c = -1.6314169028171361, period 54800", -1.6314169028171361, 0, 54800},
+  };
+  constexpr std::int64_t kMostIterations = 1 << 22;
+  std::vector<PlottedPoint> points(static_cast<std::size_t>(kMostIterations));
+  for (const Case& c : cases) {
+    for (const std::int64_t blockLength : {std::int64_t{4093}, std::int64_t{1} << 16}) {
+      for (const bool fractional : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(blockLength) +
+                     (fractional ? ", fractional" : ""));
+        calc::Orbit orbit{0, 0, c.q1, c.q2};
+        calc::detail::CycleWatch watch;
+        const calc::detail::Fill fill = fractional ? calc::detail::ChooseFill<true, true>()
+                                                   : calc::detail::ChooseFill<false, true>();
+        std::int64_t done = 0;
+        while (watch.period == 0 && done < kMostIterations) {
+          calc::PlottedRange range;
+          done += fill(orbit, points.data() + done, std::min(blockLength, kMostIterations - done),
+                       static_cast<double>(done + 1), watch, range);
+        }
+        ASSERT_GT(watch.period, 0);
+        // The period, by the plain step from the state the search stopped at.
+        double x1 = orbit.X1, x2 = orbit.X2, next1 = x1, next2 = x2;
+        std::int64_t returned = 0;
+        while (returned < c.period) {
+          doubles::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
+          x1 = next1;
+          x2 = next2;
+          ++returned;
+          if (std::bit_cast<std::uint64_t>(x1) == std::bit_cast<std::uint64_t>(orbit.X1) &&
+              std::bit_cast<std::uint64_t>(x2) == std::bit_cast<std::uint64_t>(orbit.X2)) {
+            break;
+          }
+        }
+        ASSERT_EQ(returned, c.period);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(x1), std::bit_cast<std::uint64_t>(orbit.X1));
+        EXPECT_EQ(watch.period % c.period, 0) << watch.period;
+        const std::int64_t most = c.period % 2 != 0 ? 4 : c.period % 4 != 0 ? 2 : 1;
+        EXPECT_LE(watch.period, most * c.period);
+      }
+    }
+  }
+}
+
 TEST(CalculationRunInBlocks, LastWholeNumberUpToAnX) {
   // Below 2^24 every whole number is a single-precision one; beyond, the whole numbers that
   // round to x count too, a tie rounding to the even neighbour.

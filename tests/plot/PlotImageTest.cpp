@@ -554,9 +554,10 @@ TEST_P(LongCycleTest, DrawsWhatIteratingEveryStepDraws) {
 }
 
 // Periods in double arithmetic, all from z = 0: c = -1.6314169028171361 54 800, found at
-// iteration 120 352; c = -1.512512085347558 45 228, found as 90 456 at 221 544;
-// c = -0.7499999734027508 + 0.0001917475742593132i 32 768, the longest the run keeps, found at
-// 65 552; c = -0.74999997341563207 + 0.00019170079653342648i 32 776, found at 294 936. On the
+// iteration 120 352; c = -1.512512085347558 45 228, found at 110 784; c = -1.5906133081366143
+// 246 818, found as 493 636 at 1 017 944; c = -0.7499999734027508 + 0.0001917475742593132i
+// 32 768, the longest the run keeps, found at 65 552; c = -0.74999997341563207 +
+// 0.00019170079653342648i 32 776, found at 294 936. On the
 // window's 277 columns the counts below give each column more than a period; the column where
 // the cycle is found, and the stretch of each column after a question to the monitor, hold
 // less, and are iterated.
@@ -572,8 +573,12 @@ const LongCycleCase kLongCycleCases[] = {
       {"30000000", "0", "0", "-1.6314169028171361", "0", false},
       kWindow,
       {{0, 1.0302, 415.5, -0.004}, "near_the_top"}}},
-    {{"period_45228_found_twice_over",
+    {{"period_45228",
       {"20000000", "0", "0", "-1.512512085347558", "0", false},
+      kWindow,
+      kFullHeight}},
+    {{"period_246818_found_twice_over",
+      {"80000000", "0", "0", "-1.5906133081366143", "0", false},
       kWindow,
       kFullHeight}},
     {{"period_32768_at_the_table_limit",
@@ -620,10 +625,11 @@ TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {
   EXPECT_EQ(Differences(image.Image(), expected.Image()), "");
 }
 
-// Cycles whose period fills the kept table, or nearly: c = -0.7499999734027508 +
-// 0.0001917475742593132i has a period of 32768, c = -0.7499996190441406 + 0.000767174775683018i
-// one of 4095, found as 32760 (the search looks at every eighth iteration); both from z = 0, found
-// by some 65 600 iterations. A fold of such a period needs nearly the whole store.
+// Cycles whose period fills the kept table, or nearly, all from z = 0: c = -0.7499999734027508 +
+// 0.0001917475742593132i has a period of 32768, found by iteration 65 552;
+// c = -0.7500002865267295 + 0.0003903563785014344i one of 32192, found by 163 280; and
+// c = -0.7499996190441406 + 0.000767174775683018i one of 4095, found as 16380 by 32 784 (the
+// search looks at every eighth iteration). A fold of such a period needs nearly the whole store.
 struct LongPeriod {
   const char* name;
   const char* q1;
@@ -632,7 +638,8 @@ struct LongPeriod {
 
 const LongPeriod kLongPeriods[] = {
     {"period 32768", "-0.7499999734027508", "0.0001917475742593132"},
-    {"period 4095 found as 32760", "-0.7499996190441406", "0.000767174775683018"},
+    {"period 32192", "-0.7500002865267295", "0.0003903563785014344"},
+    {"period 4095 found as 16380", "-0.7499996190441406", "0.000767174775683018"},
 };
 
 // Counts the points a run hands over, the work of drawing them.
