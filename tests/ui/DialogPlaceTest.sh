@@ -17,7 +17,8 @@ require_tools Xvfb "$wm" xdotool xprop
 require_state_sender "$send_state"
 
 spy_pid=
-trap 'end_child "$spy_pid"; cleanup' EXIT
+# A program left stopped by a failed check is let go on, so that it ends as it is told.
+trap 'end_child "$spy_pid"; [ -z "$app_pid" ] || kill -CONT "$app_pid" 2>/dev/null; cleanup' EXIT
 
 read_layout
 start_xvfb
@@ -70,12 +71,18 @@ keeps_place() {
     xprop -id "$1" -spy _NET_WM_STATE TEST_SPY_MARK >"$work/states.log" 2>&1 &
     spy_pid=$!
     wait_until 5 spy_listening "$1" || fail "xprop does not report the $2's state"
+    # Full screen is granted to a window of fixed size; maximising may be refused. The program
+    # stands still until the spy has seen full screen granted: xprop reads the state only as it
+    # takes each change in, and on a loaded machine the program could have asked it away by then.
+    full_screen=
+    [ "$states" = _NET_WM_STATE_FULLSCREEN ] && full_screen=1
+    [ -z "$full_screen" ] || kill -STOP "$app_pid" || fail "cannot stop the program"
     # shellcheck disable=SC2086 # one or two states
     "$send_state" "$1" $states || fail "cannot send $states to the $2"
-    # Full screen is granted to a window of fixed size; maximising may be refused.
-    if [ "$states" = _NET_WM_STATE_FULLSCREEN ]; then
+    if [ -n "$full_screen" ]; then
       wait_until 15 granted FULLSCREEN ||
         fail "$wm never made the $2 full screen: $(cat "$work/states.log")"
+      kill -CONT "$app_pid" || fail "cannot let the program go on"
     fi
     wait_until 15 back_in_place "$1" "$before" ||
       fail "asked for $states, the $2 stands at $(place_of "$1" | tr '\n' ' ')instead of \

@@ -19,6 +19,16 @@ FixedWindowSize::FixedWindowSize(QWidget* window)
       window_(window),
       placedByWindowManager_(QGuiApplication::platformName() == QLatin1String("xcb")) {
   window_->installEventFilter(this);
+  askTimer_.setSingleShot(true);
+  askTimer_.setInterval(kAskEveryMs);
+  connect(&askTimer_, &QTimer::timeout, this, &FixedWindowSize::AskNormal);
+  settleTimer_.setSingleShot(true);
+  settleTimer_.setInterval(kAnswerWithinMs);
+  // A window the system made large again meanwhile is asked to be normal; its size is fixed once
+  // it is.
+  connect(&settleTimer_, &QTimer::timeout, this, [this] {
+    if (restoring_ && !(window_->windowState() & kLargeStates)) Fix(true);
+  });
 }
 
 bool FixedWindowSize::eventFilter(QObject*, QEvent* event) {
@@ -75,17 +85,18 @@ void FixedWindowSize::Hold() {
   const Qt::WindowStates states = window_->windowState();
   if (states & kLargeStates) {
     // Even at its size a full-screen window has lost its border and close box. A system that
-    // insists, as a kiosk does, is asked only so often.
-    if (!restoring_) {
-      restoring_ = true;
-      AskNormal(kAskTimes);
-    }
+    // insists, as a kiosk does, is asked only so often; a new large state, even one that comes
+    // while the window still settles after the last, is a new request and asked away anew.
+    if (!restoring_ || (states & kLargeStates) != leaving_) StartAsking(states & kLargeStates);
     return;
   }
   // Normal again after asking. Otherwise nothing of this object's is to be undone: a window that
   // was asked to be maximised and has no answer yet would break the state to come if it shrank,
   // and a window that sets its own fixed size anew (a message box) is left to do so.
-  if (restoring_) Fix(false);
+  if (restoring_) {
+    leaving_ = {};
+    Fix(false);
+  }
 }
 
 bool FixedWindowSize::MayTakeSizeBack() const {
@@ -101,23 +112,30 @@ bool FixedWindowSize::MayTakeSizeBack() const {
   return size_.isValid() && window_->size() != size_;
 }
 
-void FixedWindowSize::AskNormal(int times) {
+void FixedWindowSize::StartAsking(Qt::WindowStates large) {
+  restoring_ = true;
+  leaving_ = large;
+  asksLeft_ = kAskTimes;
+  AskNormal();
+}
+
+void FixedWindowSize::AskNormal() {
   const Qt::WindowStates states = window_->windowState();
   QWindow* handle = window_->windowHandle();
-  if (!restoring_ || !(states & kLargeStates) || !handle) return;
+  if (!restoring_ || !(states & kLargeStates) || !handle || asksLeft_ <= 0) return;
   handle->setWindowStates(states & ~kLargeStates);
-  if (times > 1) QTimer::singleShot(kAskEveryMs, this, [this, times] { AskNormal(times - 1); });
+  if (--asksLeft_ > 0) askTimer_.start();
 }
 
 void FixedWindowSize::Fix(bool settled) {
   // Until the window manager's answer comes, Qt may still hold the full-screen geometry, whose
   // corner a resize would name as the window's place.
   if (placedByWindowManager_ && !settled && window_->size() != size_) {
-    QTimer::singleShot(kAnswerWithinMs, this, [this] {
-      if (restoring_) Fix(true);
-    });
+    settleTimer_.start();
     return;
   }
+  settleTimer_.stop();
+  askTimer_.stop();
   released_ = false;
   restoring_ = false;
   if (window_->maximumSize() != size_ || window_->size() != size_) window_->setFixedSize(size_);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSize>
+#include <QTimer>
 #include <Qt>
 
 class QEvent;
@@ -39,7 +40,10 @@ class FixedWindowSize : public QObject {
   bool TakeSize();
   void Hold();
   bool MayTakeSizeBack() const;
-  void AskNormal(int times);
+  // Asks the system kAskTimes to make the window normal, anew for each large state it puts the
+  // window in.
+  void StartAsking(Qt::WindowStates large);
+  void AskNormal();
   // Fixes the size again and ends asking to be normal. `settled`: the system has had its time to
   // give the window its size back itself.
   void Fix(bool settled);
@@ -54,8 +58,16 @@ class FixedWindowSize : public QObject {
   bool watching_ = false;
   // Set while the window may have any size because it asked to be maximised.
   bool released_ = false;
-  // Set while the window asks to be a normal window again, until the system says it is one.
+  // Set while the window asks to be a normal window again, until the system says it is one and
+  // the size is fixed again.
   bool restoring_ = false;
+  // The large states the window asks to leave; none once the system says it is normal, so that a
+  // large state that comes while the size settles is asked away too.
+  Qt::WindowStates leaving_;
+  int asksLeft_ = 0;
+  QTimer askTimer_;
+  // X11: the window manager's time to give the place back; one at a time, the last one counts.
+  QTimer settleTimer_;
 };
 
 }  // namespace ui
