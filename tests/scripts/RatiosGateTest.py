@@ -12,9 +12,9 @@ import textwrap
 import unittest
 
 RATIOS = pathlib.Path(__file__).resolve().parents[2] / "bench" / "ratios.py"
-spec = importlib.util.spec_from_file_location("ratios", RATIOS)
-ratios = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(ratios)
+module_spec = importlib.util.spec_from_file_location("ratios", RATIOS)
+ratios = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(ratios)
 
 # Answers each run with the next ratio of its schedule: the loop's repetitions take 10 ms, the
 # run's that times as much, a few repetitions of each; records the arguments it was given.
