@@ -30,6 +30,7 @@
 
 #include "CalculationRun.h"
 #include "Cases.h"
+#include "Dispatch.h"
 #include "Orbit.h"
 #include "Palette.h"
 #include "PlainStep.h"
@@ -94,48 +95,34 @@ BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
           view.fractional};
 }
 
-template <bool Fractional, calc::FloorBy floorBy>
-[[gnu::always_inline]] inline void IterateBare(double n, calc::Orbit orbit) {
-  calc::CleanVectorState();  // as the run does
-  calc::PlottedPoint point;
-  if (n >= 1) {
-    calc::Advance<Fractional, floorBy>(orbit, point);
-    benchmark::DoNotOptimize(point);
-  }
-  calc::processor::Carried carried = calc::processor::Carry(orbit.X1, orbit.X2);
-  const calc::processor::Carried parameter = calc::processor::Carry(orbit.Q1, orbit.Q2);
-  for (double I = 2; I <= n; I += 1) {
-    calc::AdvanceCarried<Fractional, floorBy>(carried, parameter, point);
-    benchmark::DoNotOptimize(point);
-  }
-}
-
-[[gnu::noinline]] CALC_ROUNDING_TARGET void IterateBareRounding(double n, calc::Orbit orbit) {
-  IterateBare<true, calc::FloorBy::Instruction>(n, orbit);
-}
-
+// The orbit's steps alone, compiled for each processor as the run's loop is.
 template <bool Fractional>
-[[gnu::noinline]] CALC_VEX_TARGET void IterateBareVex(double n, calc::Orbit orbit) {
-  IterateBare<Fractional, calc::FloorBy::Instruction>(n, orbit);
-}
-
-void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
-  const calc::Orbit start{std::stod(orbit.x1), std::stod(orbit.x2), std::stod(orbit.q1),
-                          std::stod(orbit.q2)};
-  // The instructions and the fractional parts as the run takes them.
-  const bool vex = calc::HasVexEncoding();
-  const bool rounding = calc::HasRoundingInstruction();
-  for (auto _ : state) {
-    if (vex) {
-      view.fractional ? IterateBareVex<true>(n, start) : IterateBareVex<false>(n, start);
-    } else if (!view.fractional) {
-      IterateBare<false, calc::FloorBy::Arithmetic>(n, start);
-    } else if (rounding) {
-      IterateBareRounding(n, start);
-    } else {
-      IterateBare<true, calc::FloorBy::Arithmetic>(n, start);
+struct BareLoop {
+  static constexpr bool kTakesFractionalParts = Fractional;
+  template <kernels::FloorBy floorBy>
+  [[gnu::always_inline]] static void Body(double n, kernels::Orbit orbit) {
+    kernels::CleanVectorState();  // as the run does
+    kernels::PlottedPoint point;
+    if (n >= 1) {
+      kernels::Advance<Fractional, floorBy>(orbit, point);
+      benchmark::DoNotOptimize(point);
+    }
+    kernels::Carried carried = kernels::Carry(orbit.X1, orbit.X2);
+    const kernels::Carried parameter = kernels::Carry(orbit.Q1, orbit.Q2);
+    for (double I = 2; I <= n; I += 1) {
+      kernels::AdvanceCarried<Fractional, floorBy>(carried, parameter, point);
+      benchmark::DoNotOptimize(point);
     }
   }
+};
+
+void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
+  const kernels::Orbit start{std::stod(orbit.x1), std::stod(orbit.x2), std::stod(orbit.q1),
+                             std::stod(orbit.q2)};
+  // The instructions and the fractional parts as the run takes them.
+  const auto iterate =
+      view.fractional ? kernels::Choose<BareLoop<true>>() : kernels::Choose<BareLoop<false>>();
+  for (auto _ : state) iterate(n, start);
   CountIterations(state, n);
 }
 
@@ -210,8 +197,7 @@ void RegisterAll() {
                       double n) {
     const std::string name = std::string(kindName) + "/" + orbit.name + "/" + view.name +
                              "/N:" + std::to_string(static_cast<long long>(n));
-    benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)->Unit(benchmark::kMillisecond);
   };
   for (const double n : kCounts) {
     benchmark::RegisterBenchmark(

@@ -72,7 +72,7 @@ std::variant<Request, RunOutcome> ReadRequest(const W& window) {
                         values[static_cast<int>(Entry::X2)], values[static_cast<int>(Entry::Q1)],
                         values[static_cast<int>(Entry::Q2)]};
   if (request.N >= kCountLimit) return RunOutcome{Status::CountTooLarge, Entry::N};
-  if (!FitsSingle(request.N)) return RunOutcome{Status::CountBeyondSingle, Entry::N};
+  if (!kernels::FitsSingle(request.N)) return RunOutcome{Status::CountBeyondSingle, Entry::N};
   return request;
 }
 

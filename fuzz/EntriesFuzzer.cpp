@@ -96,7 +96,7 @@ constexpr std::array<Geometry, 4> kGeometries{{
 // about the code under test, it reads only whole rows of the image, and instrumented it would
 // dominate the time of each input.
 __attribute__((no_sanitize("coverage", "address"))) void CheckImage(plot::PlotImage& surface,
-                                                         const Geometry& geometry) {
+                                                                    const Geometry& geometry) {
   const QImage& image = surface.Image();
   const QSize expected = geometry.innerSize * geometry.devicePixelRatio;
   Check(image.size() == expected, "the image changed its size");
@@ -139,7 +139,7 @@ std::optional<RunOutcome> ExpectedFailure(const FuzzWindow& window) {
   }
   const double N = values[static_cast<int>(Entry::N)];
   if (N >= calc::kCountLimit) return RunOutcome{Status::CountTooLarge, Entry::N};
-  if (!calc::FitsSingle(N)) return RunOutcome{Status::CountBeyondSingle, Entry::N};
+  if (!kernels::FitsSingle(N)) return RunOutcome{Status::CountBeyondSingle, Entry::N};
   if (static_cast<float>(N) == 0) return RunOutcome{Status::ZeroCount, Entry::N};
   return std::nullopt;
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "CalculationRun.h"
-#include "PlainOrbit.h"
+#include "ReferenceStep.h"
 
 namespace calc {
 
@@ -301,7 +301,7 @@ TEST(OrbitArithmetic, DefaultsFollowTheExactOrbitAndFreezeAfterOverflow) {
   }};
   double x1 = 0.6, x2 = 0.6, next1 = 0, next2 = 0;
   for (int i = 1; i <= 20; ++i) {
-    doubles::NextPoint(x1, x2, 0.7, 0.3, next1, next2);
+    kernels::reference::NextPoint(x1, x2, 0.7, 0.3, next1, next2);
     x1 = next1;
     x2 = next2;
     const auto& point = expected[static_cast<std::size_t>(std::min(i, 12) - 1)];
@@ -323,7 +323,7 @@ TEST(OrbitArithmetic, MillionIterationsLandExactly) {
     SCOPED_TRACE(test.q1);
     double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
     for (int i = 0; i < 1'000'000; ++i) {
-      doubles::NextPoint(x1, x2, test.q1, test.q2, next1, next2);
+      kernels::reference::NextPoint(x1, x2, test.q1, test.q2, next1, next2);
       x1 = next1;
       x2 = next2;
     }
@@ -334,9 +334,9 @@ TEST(OrbitArithmetic, MillionIterationsLandExactly) {
 
 // --- The run on a surface that takes the traces in blocks -------------------------------------
 
-using calc::PlottedPoint;
+using kernels::PlottedPoint;
 
-bool SameRange(const calc::PlottedRange& a, const calc::PlottedRange& b) {
+bool SameRange(const kernels::PlottedRange& a, const kernels::PlottedRange& b) {
   return std::bit_cast<std::array<std::uint32_t, 4>>(
              std::array{a.low.first, a.low.second, a.high.first, a.high.second}) ==
          std::bit_cast<std::array<std::uint32_t, 4>>(
@@ -370,9 +370,9 @@ struct RecordingTraceSurface : RecordingSurface {
     blockLastX = std::max(lastX, x);
     return {block.data(), room, blockLastX};
   }
-  void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
+  void TakeTraces(std::int64_t count, float lastX, const kernels::PlottedRange& range) {
     ++blocks;
-    calc::PlottedRange expected;
+    kernels::PlottedRange expected;
     for (std::int64_t k = 0; k < count; ++k) expected.Add(block[static_cast<std::size_t>(k)]);
     EXPECT_TRUE(SameRange(range, expected));
     EXPECT_GE(count, 1);
@@ -382,10 +382,10 @@ struct RecordingTraceSurface : RecordingSurface {
     for (std::int64_t k = 0; k < count; ++k) {
       const PlottedPoint next = block[static_cast<std::size_t>(k)];
       const float x = blockX + static_cast<float>(k);
-      if (calc::Drawable(end.first, next.first)) {
+      if (kernels::Drawable(end.first, next.first)) {
         Line(endX, end.first, x, next.first, Stroke::FirstTrace);
       }
-      if (calc::Drawable(end.second, next.second)) {
+      if (kernels::Drawable(end.second, next.second)) {
         Line(endX, end.second, x, next.second, Stroke::SecondTrace);
       }
       end = next;
@@ -507,13 +507,13 @@ TEST(CycleSearch, ReportsASmallMultipleOfThePeriod) {
       for (const bool fractional : {false, true}) {
         SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(blockLength) +
                      (fractional ? ", fractional" : ""));
-        calc::Orbit orbit{0, 0, c.q1, c.q2};
+        kernels::Orbit orbit{0, 0, c.q1, c.q2};
         calc::detail::CycleWatch watch;
         const calc::detail::Fill fill = fractional ? calc::detail::ChooseFill<true, true>()
                                                    : calc::detail::ChooseFill<false, true>();
         std::int64_t done = 0;
         while (watch.period == 0 && done < kMostIterations) {
-          calc::PlottedRange range;
+          kernels::PlottedRange range;
           done += fill(orbit, points.data() + done, std::min(blockLength, kMostIterations - done),
                        static_cast<double>(done + 1), watch, range);
         }
@@ -522,7 +522,7 @@ TEST(CycleSearch, ReportsASmallMultipleOfThePeriod) {
         double x1 = orbit.X1, x2 = orbit.X2, next1 = x1, next2 = x2;
         std::int64_t returned = 0;
         while (returned < c.period) {
-          doubles::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
+          kernels::reference::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
           x1 = next1;
           x2 = next2;
           ++returned;
