@@ -21,14 +21,12 @@
 
 #include <QColor>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QSize>
 #include <QString>
-#include <array>
 #include <string>
 
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "Cases.h"
 #include "Dispatch.h"
 #include "Orbit.h"
@@ -79,20 +77,11 @@ const double kLongCounts[] = {1e9, 1e12, 0x1p53 - 1};
 // For kOrbits[0], c = -1.9.
 const double kLongCycleCount = 1e12;
 
-// The window as the run reads it: entry texts in the C locale and the option.
-struct BenchWindow {
-  std::array<QString, 5> texts;
-  bool fractional;
-
-  QString EntryText(calc::Entry e) const { return texts[static_cast<std::size_t>(e)]; }
-  bool FractionalView() const { return fractional; }
-  QLocale Locale() const { return QLocale::c(); }
-};
-
-BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
-  return {{QString::number(n, 'f', 0), QString::fromLatin1(orbit.x1), QString::fromLatin1(orbit.x2),
-           QString::fromLatin1(orbit.q1), QString::fromLatin1(orbit.q2)},
-          view.fractional};
+// What a run is handed: the entry texts, read in the C locale, and the view.
+calc::RunInputs Inputs(const Orbit& orbit, const View& view, double n) {
+  return {QString::number(n, 'f', 0),    QString::fromLatin1(orbit.x1),
+          QString::fromLatin1(orbit.x2), QString::fromLatin1(orbit.q1),
+          QString::fromLatin1(orbit.q2), view.fractional};
 }
 
 // The orbit's steps alone, compiled for each processor as the run's loop is.
@@ -133,11 +122,11 @@ void PlainStep(benchmark::State& state, double n) {
 
 void RunSearching(benchmark::State& state, Orbit orbit, View view, double n,
                   calc::CycleSearch search) {
-  const BenchWindow window = MakeWindow(orbit, view, n);
+  const calc::RunInputs inputs = Inputs(orbit, view, n);
   plot::PlotImage image(kInnerSize, 1.0, kBackground);
   image.SetCoordinates(view.coordinates);
   for (auto _ : state) {
-    calc::Calculate(window, image, calc::NoMonitor{}, search);
+    calc::Calculate(inputs, image, calc::NoMonitor{}, search);
     benchmark::DoNotOptimize(image.Image().constBits());
   }
   CountIterations(state, n);
@@ -173,12 +162,12 @@ class PainterSurface : public doubles::UserMapping {
 };
 
 void RunPainterBaseline(benchmark::State& state, Orbit orbit, View view, double n) {
-  const BenchWindow window = MakeWindow(orbit, view, n);
+  const calc::RunInputs inputs = Inputs(orbit, view, n);
   QImage image(kInnerSize, QImage::Format_RGB32);
   for (auto _ : state) {
     {
       PainterSurface surface(image, view.coordinates);
-      calc::Calculate(window, surface);
+      calc::Calculate(inputs, surface);
     }
     benchmark::DoNotOptimize(image.constBits());
   }

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "Palette.h"
 #include "PlotImage.h"
 #include "PlotRaster.h"
@@ -275,33 +275,10 @@ void PrintTo(const ExactnessCase& c, std::ostream* out) {
 INSTANTIATE_TEST_SUITE_P(Patterns, BufferedDrawingTest, testing::ValuesIn(ExactnessCases()),
                          ExactnessName);
 
-// Whole runs, drawn by the calculation itself on both surfaces.
-struct EntryWindow {
-  QString n, x1, x2, q1, q2;
-  bool fractional;
-
-  QString EntryText(calc::Entry e) const {
-    switch (e) {
-      case calc::Entry::N:
-        return n;
-      case calc::Entry::X1:
-        return x1;
-      case calc::Entry::X2:
-        return x2;
-      case calc::Entry::Q1:
-        return q1;
-      case calc::Entry::Q2:
-        return q2;
-    }
-    return {};
-  }
-  bool FractionalView() const { return fractional; }
-  QLocale Locale() const { return QLocale::c(); }
-};
-
+// Whole runs, drawn by the calculation itself on both surfaces, of entries read in the C locale.
 struct RunCase {
   const char* name;
-  EntryWindow window;
+  calc::RunInputs inputs;
   Surface surface;
   Coordinates coordinates;
   // The coordinates stay as given, whatever width the run sets, so that iterations far from the
@@ -334,9 +311,9 @@ void ExpectSameRun(const RunCase& c) {
   buffered.SetCoordinates(c.coordinates.value);
   Reference reference(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
   reference.SetCoordinates(c.coordinates.value);
-  const auto outcome = calc::Calculate(c.window, buffered, SnapshotMonitor{buffered});
+  const auto outcome = calc::Calculate(c.inputs, buffered, SnapshotMonitor{buffered});
   ASSERT_EQ(outcome.status, calc::RunOutcome::Status::Completed);
-  ASSERT_EQ(calc::Calculate(c.window, reference).status, calc::RunOutcome::Status::Completed);
+  ASSERT_EQ(calc::Calculate(c.inputs, reference).status, calc::RunOutcome::Status::Completed);
   EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
 }
 
@@ -420,10 +397,10 @@ template <class Image>
 RunResult RunOn(const RunCase& c, bool fractional, calc::CycleSearch search, double cancelFrom) {
   CountingCovers<Image> image(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
   image.SetCoordinates(c.coordinates.value);
-  EntryWindow window = c.window;
-  window.fractional = fractional;
+  calc::RunInputs inputs = c.inputs;
+  inputs.fractionalView = fractional;
   CancellingMonitor monitor{image, cancelFrom};
-  const calc::RunOutcome outcome = calc::Calculate(window, image, monitor, search);
+  const calc::RunOutcome outcome = calc::Calculate(inputs, image, monitor, search);
   return {outcome, image.Image(), monitor.askedAt, image.covers};
 }
 
@@ -619,11 +596,11 @@ INSTANTIATE_TEST_SUITE_P(Orbits, LongCycleTest, testing::ValuesIn(kLongCycleCase
 TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {
   // z = 0, c = 0 stays at 0: at the largest count both traces lie along the axis, the second
   // covering it, as one segment across the area would.
-  const EntryWindow window{"9007199254740991", "0", "0", "0", "0", false};
+  const calc::RunInputs inputs{"9007199254740991", "0", "0", "0", "0", false};
   const UserCoordinates start = kStart.value;
   PlotImage image(kWindow.innerSize, 1.0, kBackground);
   image.SetCoordinates(start);
-  EXPECT_EQ(calc::Calculate(window, image), (calc::RunOutcome{calc::RunOutcome::Status::Completed,
+  EXPECT_EQ(calc::Calculate(inputs, image), (calc::RunOutcome{calc::RunOutcome::Status::Completed,
                                                               calc::Entry::N, 9007199254740991.0}));
   ReferenceImage expected = InOrder(kWindow.innerSize, 1.0, start);
   const float width = 9007199254740991.0f;
@@ -678,7 +655,7 @@ TEST(RepeatingOrbit, LongPeriodsEndAtAnyCount) {
     for (const char* n : {"9007199254740991", "1000000000000"}) {
       for (const bool fractional : {false, true}) {
         SCOPED_TRACE(std::string(orbit.name) + ", N = " + n + (fractional ? ", fractional" : ""));
-        const EntryWindow window{n, "0", "0", orbit.q1, orbit.q2, fractional};
+        const calc::RunInputs inputs{n, "0", "0", orbit.q1, orbit.q2, fractional};
         const calc::RunOutcome completed{calc::RunOutcome::Status::Completed, calc::Entry::N,
                                          std::stod(n)};
         QImage images[2];
@@ -687,7 +664,7 @@ TEST(RepeatingOrbit, LongPeriodsEndAtAnyCount) {
           image.SetCoordinates(kFullHeight.value);
           GuardedMonitor monitor;
           if (composite) monitor.composited = &image;
-          ASSERT_EQ(calc::Calculate(window, image, monitor), completed)
+          ASSERT_EQ(calc::Calculate(inputs, image, monitor), completed)
               << (composite ? "composited at every question" : "never composited");
           // Drawn from the period: a few of its lengths to a column.
           EXPECT_LT(image.handedOver, kWindow.innerSize.width() * 4 * 32768);
@@ -706,14 +683,14 @@ TEST(RepeatingOrbit, LongPeriodsDrawWhatIteratingEveryStepDraws) {
   for (const LongPeriod& orbit : kLongPeriods) {
     for (const bool fractional : {false, true}) {
       SCOPED_TRACE(std::string(orbit.name) + (fractional ? ", fractional" : ""));
-      const EntryWindow window{"30000000", "0", "0", orbit.q1, orbit.q2, fractional};
+      const calc::RunInputs inputs{"30000000", "0", "0", orbit.q1, orbit.q2, fractional};
       CountingPoints<KeptCoordinates<PlotImage>> image(kWindow.innerSize, 1.0, kBackground);
       image.SetCoordinates(coordinates);
-      const calc::RunOutcome outcome = calc::Calculate(window, image, GuardedMonitor{});
+      const calc::RunOutcome outcome = calc::Calculate(inputs, image, GuardedMonitor{});
       EXPECT_LT(image.handedOver, 30000000 / 2);
       KeptCoordinates<PlotImage> stepped(kWindow.innerSize, 1.0, kBackground);
       stepped.SetCoordinates(coordinates);
-      EXPECT_EQ(calc::Calculate(window, stepped, GuardedMonitor{}, calc::CycleSearch::Off),
+      EXPECT_EQ(calc::Calculate(inputs, stepped, GuardedMonitor{}, calc::CycleSearch::Off),
                 outcome);
       EXPECT_EQ(outcome.status, calc::RunOutcome::Status::Completed);
       EXPECT_EQ(Differences(image.Image(), stepped.Image()), "");
