@@ -22,7 +22,7 @@
 #include "PlotArea.h"
 #include "RunProgress.h"
 #include "WindowMessage.h"
-#include "desktop/WindowManners.h"
+#include "WindowManners.h"
 
 namespace {
 

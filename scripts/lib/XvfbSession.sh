@@ -17,8 +17,13 @@
 #   shows_windows COUNT          succeed if the program shows COUNT windows (its own and dialogs)
 #   read_layout                  set window_width, window_height, plot_inner (the plot's drawing
 #                                area) and place_NAME ("LEFT TOP WIDTH HEIGHT" within the window)
-#                                for each control NAME, as the program lays them out: from the
+#                                for each control NAME, as the program lays them out, the
+#                                window's caption, its app_id and the strokes' colours
+#                                (axis_colour, first_trace_colour, second_trace_colour): from the
 #                                tool named by WINDOW_LAYOUT
+#   shows_strokes HISTOGRAM      succeed if ImageMagick's HISTOGRAM (convert's -format %c
+#                                histogram:info:-) holds the axis's and both traces' colours
+#                                (after read_layout)
 #   control_middle NAME          set middle_x and middle_y to the middle of control NAME, within
 #                                the window (after read_layout)
 #   click_in_window NAME         click the middle of control NAME (after read_layout)
@@ -52,8 +57,9 @@ wm_pid=
 app_pid=
 window=
 status=
-# shellcheck disable=SC2034 # the window's size and plot area, set by read_layout for the caller
-window_width='' window_height='' plot_inner=''
+# shellcheck disable=SC2034 # what read_layout sets for the caller
+window_width='' window_height='' plot_inner='' caption='' app_id=''
+axis_colour='' first_trace_colour='' second_trace_colour=''
 
 # printf, since echo would turn the escapes in a tool's output into the bytes they stand for.
 fail() {
@@ -193,6 +199,12 @@ read_layout() {
   [ -x "$WINDOW_LAYOUT" ] || fail "WINDOW_LAYOUT names no window-layout tool: '$WINDOW_LAYOUT'"
   layout=$("$WINDOW_LAYOUT") || fail "window-layout failed"
   eval "$layout"
+}
+
+shows_strokes() {
+  for colour in "$axis_colour" "$first_trace_colour" "$second_trace_colour"; do
+    printf '%s\n' "$1" | grep -q "$colour" || return 1
+  done
 }
 
 # shellcheck disable=SC2034 # middle_x and middle_y are for the caller

@@ -167,7 +167,7 @@ start_weston desktop-shell.so
 start_wayland_program
 expect_window $framed_width $framed_height "at start"
 # The compositor finds the window's icon and name through the desktop entry its app id names.
-grep -q 'set_app_id("org.mandelbrot_model.MandelbrotModel")' "$work/program.log" ||
+grep -qF "set_app_id(\"$app_id\")" "$work/program.log" ||
   fail "the window names no desktop entry as its app id"
 
 # The maximise box: the window may grow for a moment, then it is back at its size.
