@@ -68,8 +68,8 @@ struct View {
 };
 
 const View kViews[] = {
-    {"plain", false, {}},
-    {"frac", true, {}},
+    {"plain", false, ui::frmMandelbrot::PlotCoordinates()},
+    {"frac", true, ui::frmMandelbrot::PlotCoordinates()},
     {"full", false, {0, 2, 415.5, -4}},
 };
 
