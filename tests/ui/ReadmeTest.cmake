@@ -1,0 +1,47 @@
+# Fails unless README's table of the test scripts has one row for each script *Test.sh in
+# SCRIPTS_DIR and none for a script that is not there, and unless the sentence that says what the
+# tests install names each of WINDOW_MANAGERS.
+cmake_minimum_required(VERSION 3.25)
+file(READ ${README} readme)
+set(failures "")
+
+# The table's rows begin with a test's name in a cell of its own: "| NameTest | ...".
+string(REGEX MATCHALL "\n\\| [A-Za-z]+Test \\|" rows "${readme}")
+set(listed "")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^\n\\| ([A-Za-z]+Test) \\|$" "\\1" name "${row}")
+  list(APPEND listed ${name})
+endforeach()
+file(GLOB scripts RELATIVE ${SCRIPTS_DIR} ${SCRIPTS_DIR}/*Test.sh)
+list(TRANSFORM scripts REPLACE "\\.sh$" "")
+if(NOT scripts)
+  string(APPEND failures "no test scripts in ${SCRIPTS_DIR}\n")
+endif()
+foreach(script IN LISTS scripts)
+  if(NOT script IN_LIST listed)
+    string(APPEND failures "the README's table of test scripts has no row for ${script}\n")
+  endif()
+endforeach()
+foreach(name IN LISTS listed)
+  if(NOT name IN_LIST scripts)
+    string(APPEND failures "the README's table names ${name}, which is no script here\n")
+  endif()
+endforeach()
+
+# "It installs what the tests need on top (...)": the list in brackets.
+if(readme MATCHES "It installs what the tests need on top \\(([^)]*)\\)")
+  string(REGEX REPLACE "[ \n]+" " " installs "${CMAKE_MATCH_1}")
+  foreach(manager IN LISTS WINDOW_MANAGERS)
+    if(NOT installs MATCHES "(^| )${manager}([ ,]|$)")
+      string(APPEND failures "the README's list of what the tests install lacks ${manager}\n")
+    endif()
+  endforeach()
+else()
+  string(APPEND failures "the README says nowhere what the tests install on top\n")
+endif()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+list(LENGTH scripts count)
+message(STATUS "${count} test scripts, each in the README's table; ${WINDOW_MANAGERS} named")
