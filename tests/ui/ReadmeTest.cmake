@@ -1,6 +1,8 @@
 # Fails unless README's table of the test scripts has one row for each script *Test.sh in
-# SCRIPTS_DIR and none for a script that is not there, and unless the sentence that says what the
-# tests install names each of WINDOW_MANAGERS.
+# SCRIPTS_DIR and none for a script that is not there, unless the sentence that says what the
+# tests install names each of WINDOW_MANAGERS, and unless each test function DESKTOP_INDEX names
+# (`NameTest::function`) is one of SCRIPTS_DIR's NameTest.cpp and each upstream report it names
+# (QTBUG-N) names a test there too (QTBUG_N).
 cmake_minimum_required(VERSION 3.25)
 file(READ ${README} readme)
 set(failures "")
@@ -40,8 +42,44 @@ else()
   string(APPEND failures "the README says nowhere what the tests install on top\n")
 endif()
 
+file(READ ${DESKTOP_INDEX} index)
+string(REGEX MATCHALL "`[A-Za-z]+Test::[A-Za-z_]+`" functions "${index}")
+list(REMOVE_DUPLICATES functions)
+foreach(function IN LISTS functions)
+  string(REGEX REPLACE "^`([A-Za-z]+Test)::([A-Za-z_]+)`$" "\\1;\\2" parts "${function}")
+  list(GET parts 0 test)
+  list(GET parts 1 name)
+  set(source ${SCRIPTS_DIR}/${test}.cpp)
+  if(EXISTS ${source})
+    file(STRINGS ${source} defined REGEX "[: ]${name}\\(")
+  else()
+    set(defined "")
+  endif()
+  if(NOT defined)
+    string(APPEND failures "the index of workarounds names ${test}::${name}, which is no test\n")
+  endif()
+endforeach()
+string(REGEX MATCHALL "QTBUG-[0-9]+" reports "${index}")
+list(REMOVE_DUPLICATES reports)
+file(GLOB tests ${SCRIPTS_DIR}/*Test.cpp ${SCRIPTS_DIR}/*Test.sh)
+foreach(report IN LISTS reports)
+  string(REPLACE "-" "_" test_name ${report})
+  set(found "")
+  foreach(test IN LISTS tests)
+    file(STRINGS ${test} named REGEX "${test_name}")
+    if(named)
+      set(found yes)
+    endif()
+  endforeach()
+  if(NOT found)
+    string(APPEND failures "no test of ${SCRIPTS_DIR} is named after ${report} (${test_name})\n")
+  endif()
+endforeach()
+
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
 list(LENGTH scripts count)
-message(STATUS "${count} test scripts, each in the README's table; ${WINDOW_MANAGERS} named")
+list(LENGTH functions function_count)
+message(STATUS "${count} test scripts, each in the README's table; ${WINDOW_MANAGERS} named; "
+  "${function_count} test functions and the tests of ${reports} in the index of workarounds")
