@@ -103,7 +103,7 @@ def main():
         sys.exit("--instructions needs valgrind (on Debian: apt install valgrind)")
     build = args.build.resolve()
     benchmark = build / "bench" / "StartupBenchmark"
-    programs = [build / "mandelbrot-model", build / "bench" / "bare-dialog"]
+    programs = [build / "mandelbrot-model", build / "bench" / "BareDialog"]
 
     xvfb, display = start_xvfb()
     runtime = tempfile.TemporaryDirectory()
@@ -114,7 +114,7 @@ def main():
               "the program's processor time")
         for what in ("", "/cpu"):
             program = statistics.median(times["BM_Start/program" + what])
-            bare = statistics.median(times["BM_Start/bare-dialog" + what])
+            bare = statistics.median(times["BM_Start/BareDialog" + what])
             print(f"  {what[1:] or 'time':4}  program {program:6.1f} ms  bare dialog {bare:6.1f} ms"
                   f"  ratio {program / bare:6.3f}")
         if args.files:

@@ -36,7 +36,7 @@ if [[ "${1:-}" == "--ci" ]]; then
 fi
 if [[ "${1:-}" == "--windows" ]]; then
   # googletest is the source built for Windows; libgtest-dev lets the Linux build that the plot is
-  # compared with configure its tests, among which window-layout, which gives the plot's place.
+  # compared with configure its tests, among which WindowLayout, which gives the plot's place.
   packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales
     qt6-translations-l10n googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
 fi

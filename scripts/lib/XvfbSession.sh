@@ -196,8 +196,8 @@ program_running() {
 }
 
 read_layout() {
-  [ -x "$WINDOW_LAYOUT" ] || fail "WINDOW_LAYOUT names no window-layout tool: '$WINDOW_LAYOUT'"
-  layout=$("$WINDOW_LAYOUT") || fail "window-layout failed"
+  [ -x "$WINDOW_LAYOUT" ] || fail "WINDOW_LAYOUT names no WindowLayout tool: '$WINDOW_LAYOUT'"
+  layout=$("$WINDOW_LAYOUT") || fail "WindowLayout failed"
   eval "$layout"
 }
 

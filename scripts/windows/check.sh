@@ -86,7 +86,7 @@ check_attributions() {
 }
 
 # The plot area's inner area within the window's client area at scale $1, as the Linux program's
-# window-layout tool gives it (read_layout, which also gives the window's size, caption and
+# WindowLayout tool gives it (read_layout, which also gives the window's size, caption and
 # colours).
 plot_crop() {
   # shellcheck disable=SC2086 # the area's four numbers
@@ -309,8 +309,8 @@ unset WINEPATH FONTCONFIG_FILE
 step "The Linux program's plot, to compare with"
 cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   >/dev/null
-cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model window-layout
-WINDOW_LAYOUT=$build/linux/tests/ui/window-layout read_layout
+cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model WindowLayout
+WINDOW_LAYOUT=$build/linux/tests/ui/WindowLayout read_layout
 for scale in 1 2; do
   linux_plot "$scale" "$work/linux-plot-$scale.png"
 done

@@ -11,7 +11,7 @@
 //   first_trace_colour='#RRGGBB'
 //   second_trace_colour='#RRGGBB'
 //
-// usage: window-layout
+// usage: WindowLayout
 
 #include <QApplication>
 #include <QByteArray>
