@@ -15,11 +15,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --other-processors
 jobs=${JOBS:-$(nproc)}
-
-step() {
-  echo
-  echo "=== $* ($SECONDS s)"
-}
+# shellcheck source=scripts/lib/Step.sh
+. scripts/lib/Step.sh
 
 for build in i386:i686-linux-gnu arm64:aarch64-linux-gnu; do
   folder=build-${build%%:*}
