@@ -36,6 +36,10 @@
 #                                (a dialog or message box): sets dialog
 #   has_focus WINDOW             succeed if the keys go to WINDOW
 #   is_active WINDOW             succeed if WINDOW is the active one, as the window manager says
+#   dialogs_answered_by_keys ANSWER
+#                                three times over, ANSWER COUNT KEY WHAT answers a long run's
+#                                progress dialog with Escape and a zero count's message box with
+#                                Return; then the program must still run, and the test passes
 #   expect_exit STATUS SECONDS WHAT
 #                                fail unless the program exits with STATUS within SECONDS
 #   stop_program, stop_xvfb      end them and wait until they are gone
@@ -199,6 +203,15 @@ read_layout() {
   [ -x "$WINDOW_LAYOUT" ] || fail "WINDOW_LAYOUT names no WindowLayout tool: '$WINDOW_LAYOUT'"
   layout=$("$WINDOW_LAYOUT") || fail "WindowLayout failed"
   eval "$layout"
+}
+
+dialogs_answered_by_keys() {
+  for _ in 1 2 3; do
+    "$1" 10000000000 Escape "progress dialog"
+    "$1" 0 Return "message box"
+  done
+  program_running || fail "the program ended: $(tail "$work/program.log")"
+  echo "PASS"
 }
 
 shows_strokes() {
