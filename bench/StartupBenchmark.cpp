@@ -5,7 +5,7 @@
 //   BM_Start/program, BM_Start/BareDialog
 //
 // With no window manager on the display a window is mapped as soon as it asks; bench/startup.py
-// starts an Xvfb of its own and compares the medians of interleaved starts. The counter cpu_ms
+// runs it on an Xvfb of its own and compares the medians of interleaved starts. The counter cpu_ms
 // is the processor time the program took until it was ended, just after the window was mapped.
 
 #include <X11/Xlib.h>
