@@ -4,11 +4,14 @@
 # the program on it, and leaves nothing running behind: every process started here is ended and
 # waited for.
 #
-#   require_tools TOOL...        skip the test unless every TOOL is installed
+#   require_tools TOOL...        skip the test unless every TOOL is installed and nothing was found
+#                                missing before, naming all that is missing at once
+#   found_missing WHAT PACKAGE   note that WHAT, from the Debian package PACKAGE, is missing, for
+#                                require_tools to name (call it before require_tools)
 #   skip_test REASON             exit 77 (skipped), saying why also to ctest's summary
 #   start_xvfb                   start Xvfb and wait until its display accepts connections; its
 #                                screen is 640x480x24 unless xvfb_screen names another
-#   require_state_sender FILE    exit 77 (skipped) unless FILE, the _NET_WM_STATE sender, was built
+#   require_state_sender FILE    note the _NET_WM_STATE sender FILE missing unless it was built
 #   start_window_manager COMMAND...
 #                                start a window manager on the display (with the settings of a
 #                                new user) and wait until it manages the screen: sets wm_pid
@@ -71,10 +74,19 @@ skip_test() {
   exit $skip
 }
 
-# Names every missing tool at once, with the Debian packages that hold them.
+missing_tools=
+missing_packages=
+found_missing() {
+  missing_tools="${missing_tools:+$missing_tools, }$1"
+  case " $missing_packages " in
+    *" $2 "*) ;;
+    *) missing_packages="${missing_packages:+$missing_packages }$2" ;;
+  esac
+}
+
+# Names every missing tool at once, with what was found missing before and the Debian packages
+# that hold them, so that installing them is enough for the test to run.
 require_tools() {
-  tools=
-  packages=
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 && continue
     case $tool in
@@ -82,23 +94,24 @@ require_tools() {
       xprop) package=x11-utils ;;
       import | convert | compare) package=imagemagick ;;
       i3) package=i3-wm ;;
+      kwin_x11) package=kwin-x11 ;;
       dbus-run-session) package=dbus-daemon ;;
       *) package=$tool ;;
     esac
-    tools="${tools:+$tools, }$tool"
-    case " $packages " in
-      *" $package "*) ;;
-      *) packages="${packages:+$packages }$package" ;;
-    esac
+    found_missing "$tool" "$package"
   done
-  [ -z "$tools" ] || skip_test "not installed: $tools (Debian: apt install $packages)"
+  [ -z "$missing_tools" ] ||
+    skip_test "not installed: $missing_tools (Debian: apt install $missing_packages)"
+}
+
+# A tool of the build's own, which CMake builds only where it finds libx11-dev as it configures.
+require_built_tool() {
+  [ -x "$1" ] || found_missing "$2 (built with libx11-dev: configure again once it is installed)" \
+    libx11-dev
 }
 
 require_state_sender() {
-  if [ ! -x "$1" ]; then
-    skip_test "no _NET_WM_STATE sender, built only with the X11 development files" \
-      "(Debian: apt install libx11-dev, then configure again)"
-  fi
+  require_built_tool "$1" "the _NET_WM_STATE sender"
 }
 
 # Runs COMMAND... every tenth of a second until it succeeds, for at most about SECONDS.

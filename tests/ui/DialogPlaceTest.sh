@@ -13,8 +13,8 @@ wm=$3
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
-require_tools Xvfb "$wm" xdotool xprop
 require_state_sender "$send_state"
+require_tools Xvfb "$wm" xdotool xprop
 
 spy_pid=
 # A program left stopped by a failed check is let go on, so that it ends as it is told.

@@ -14,8 +14,8 @@ send_state=$2
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
-require_tools Xvfb openbox xdotool xprop
 require_state_sender "$send_state"
+require_tools Xvfb openbox xdotool xprop
 
 spy_pid=
 trap 'end_child "$spy_pid"; cleanup' EXIT
