@@ -58,9 +58,11 @@ done
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
   if ! command -v sudo >/dev/null; then
+    # A minimal Debian has no sudo: su asks for root's password.
     echo "These packages are missing: ${missing[*]}" >&2
-    echo "Install them as root with:" >&2
-    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "There is no sudo here to install them with. Install them as root:" >&2
+    echo "  su - -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+    echo "and run this again." >&2
     exit 1
   fi
   as_root=(sudo)
