@@ -51,6 +51,7 @@ class WindowMannersTest : public QObject, public WindowFixture {
   void closingTheWindowClosesItsDialog();
   void dialogsShowCentredOnTheWindowWithinTheScreen_data();
   void dialogsShowCentredOnTheWindowWithinTheScreen();
+  void windowIsPlacedByTheSystem();
 
  private:
   // Calls `use` with WHICH shown: the window itself, the progress dialog of a long run (from
@@ -291,6 +292,16 @@ void WindowMannersTest::dialogsShowCentredOnTheWindowWithinTheScreen() {
     QVERIFY(centred(shown.x(), shown.width(), frame.x(), frame.width(), area.x(), area.width()));
     QVERIFY(centred(shown.y(), shown.height(), frame.y(), frame.height(), area.y(), area.height()));
   });
+}
+
+void WindowMannersTest::windowIsPlacedByTheSystem() {
+  // A dialog moves itself to the middle of the screen as it shows, a place the window system then
+  // takes as the program's own; the window stands where the system puts a plain window.
+  QWidget plain;
+  plain.setFixedSize(window_->size());
+  plain.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&plain));
+  QCOMPARE(window_->pos(), plain.pos());
 }
 
 QTEST_MAIN(WindowMannersTest)
