@@ -15,13 +15,13 @@ platforms=$2
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
-require_tools Xvfb weston xdotool import convert
 # The program's own Qt may lack the Wayland platform (a build for another processor). Qt before
 # 6.10 names its plugin libqwayland-generic.so, Qt 6.10 and later libqwayland.so.
 if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ] &&
   [ ! -e "$platforms/libqwayland.so" ]; then
-  skip_test "not installed: Qt's Wayland platform in $platforms (Debian: apt install qt6-wayland)"
+  found_missing "Qt's Wayland platform in $platforms" qt6-wayland
 fi
+require_tools Xvfb weston xdotool import convert
 
 # weston's screen, and the colour of its background under the desktop shell.
 screen_width=600
