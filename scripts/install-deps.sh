@@ -27,7 +27,7 @@ if [[ "${1:-}" == "--other-processors" ]]; then
 fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
-    dbus-daemon python3-pyatspi weston qt6-wayland openbox fluxbox icewm i3-wm procps
+    dbus-daemon python3-pyatspi weston sway mutter qt6-wayland openbox fluxbox icewm i3-wm procps
     qt6-translations-l10n)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
