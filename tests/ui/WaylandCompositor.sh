@@ -16,6 +16,7 @@
 #   stop_wayland_program         end it and wait until it is gone
 #   shows_toplevels COUNT        succeed if the program has COUNT windows (its own and dialogs)
 #   keyboard_on_window           succeed if the compositor gave the keyboard to the window last
+#   keyboard_on_dialog           succeed if it gave it to another surface of the program last
 #   click_control NAME           click the middle of control NAME
 #   type_into NAME TEXT          click control NAME and type TEXT over its text
 #   sway_command ARGUMENT...     swaymsg, as the compositor's user
@@ -130,12 +131,23 @@ shows_toplevels() {
   [ "$(toplevels)" -eq "$1" ]
 }
 
-# The window's surface is the first that became a toplevel.
+# The surface the compositor's last word on the keyboard gave it to, if any, and the window's,
+# the first that became a toplevel.
+keyboard_surface() {
+  grep "wl_keyboard${object}\\.\\(enter\\|leave\\)(" "$log" | tail -n 1 |
+    sed -n 's/.*\.enter([0-9]*, \(wl_surface[@#][0-9]*\),.*/\1/p'
+}
+window_surface() {
+  sed -n 's/.*get_xdg_surface(new id xdg_surface[@#][0-9]*, \(wl_surface[@#][0-9]*\)).*/\1/p' \
+    "$log" | head -n 1
+}
 keyboard_on_window() {
-  surface=$(sed -n 's/.*get_xdg_surface(new id xdg_surface[@#][0-9]*, \(wl_surface[@#][0-9]*\)).*/\1/p' \
-    "$log" | head -n 1)
-  [ -n "$surface" ] &&
-    grep "wl_keyboard${object}\\.\\(enter\\|leave\\)(" "$log" | tail -n 1 | grep -q "enter(.*$surface,"
+  keyboard=$(keyboard_surface)
+  [ -n "$keyboard" ] && [ "$keyboard" = "$(window_surface)" ]
+}
+keyboard_on_dialog() {
+  keyboard=$(keyboard_surface)
+  [ -n "$keyboard" ] && [ "$keyboard" != "$(window_surface)" ]
 }
 
 # Sets `geometry` to the width, height, left and top of the program's windows on the screen: what
