@@ -2,8 +2,8 @@
 # The plot of the built program on scaled outputs of sway: at scale 1.5, where Qt before 6.5 draws
 # at 2 and sway shrinks the buffer, at scale 2, and after the output goes from scale 1 to 2 while
 # the program runs. Each time the defaults' plot must keep every cell it has at scale 1: each of
-# the window's pixels that the plot colours there must show some of its colour on the screen,
-# and none far from them.
+# the window's pixels that the plot colours there must show some of its colour on the screen, in
+# it or a neighbour, and none far from them.
 # sway shows its screen in a window on a bare X server, where xdotool clicks as a user would.
 #
 # usage: WaylandScaleTest.sh PROGRAM [QT-PLATFORM-PLUGINS-FOLDER]
@@ -56,11 +56,12 @@ run_defaults() {
 expect_every_cell() {
   run_defaults "$1"
   cp "$work/cells.png" "$work/cells-$scale.png"
-  lost=$(count_white "$work/reference.png" \( "$work/cells.png" -negate \) -compose Multiply \
-    -composite)
+  # Drawn at a fractional ratio, a line may fall in the next pixel of the window's: a cell counts
+  # as shown where it or a neighbour shows.
+  lost=$(count_white "$work/reference.png" \( "$work/cells.png" -morphology Dilate Square:1 \
+    -negate \) -compose Multiply -composite)
   [ "$lost" -eq 0 ] || fail "$lost of the plot's $cells cells are lost $1"
-  # Nor does the plot show where it has nothing, beyond the pixels next to its own that share
-  # screen pixels with them.
+  # Nor does the plot show where it has nothing, beyond the neighbours of its cells.
   stray=$(count_white "$work/cells.png" \( "$work/reference.png" -morphology Dilate Square:1 \
     -negate \) -compose Multiply -composite)
   [ "$stray" -eq 0 ] || fail "$stray cells show $1 where the plot at scale 1 has none"
