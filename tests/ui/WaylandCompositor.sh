@@ -46,6 +46,11 @@ if [ "$(id -u)" -eq 0 ]; then
   chown 65534:65534 "$home"
   chmod 755 "$work"
 fi
+# A build in a folder that nobody may not enter (root's home) runs from a copy.
+if [ -n "$as_user" ] && ! $as_user test -x "$program"; then
+  cp "$program" "$home/" || fail "cannot copy $program for nobody"
+  program=$home/${program##*/}
+fi
 runtime=$home/runtime
 log=$home/program.log
 scale=1
