@@ -1,9 +1,9 @@
 #include <QApplication>
 
+#include "DisplayCheck.h"
+#include "Platform.h"
 #include "QtTranslations.h"
-#include "desktop/DisplayCheck.h"
-#include "desktop/Platform.h"
-#include "desktop/TitleBarFont.h"
+#include "TitleBarFont.h"
 #include "frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {

@@ -1,6 +1,6 @@
 #include "PlotRatio.h"
 
-#include "desktop/Platform.h"
+#include "Platform.h"
 
 namespace ui {
 
