@@ -29,7 +29,8 @@ if [[ "${1:-}" == "--other-processors" ]]; then
 fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
-    dbus-daemon python3-pyatspi weston qt6-wayland openbox fluxbox icewm i3-wm kwin-x11 procps)
+    dbus-daemon python3-pyatspi weston sway mutter qt6-wayland openbox fluxbox icewm i3-wm kwin-x11
+    procps)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.

@@ -12,6 +12,11 @@
 #   start_xvfb                   start Xvfb and wait until its display accepts connections; its
 #                                screen is 640x480x24 unless xvfb_screen names another
 #   require_state_sender FILE    note the _NET_WM_STATE sender FILE missing unless it was built
+#   write_weston_config FILE COLOUR
+#                                write weston's settings to FILE: a plain background of COLOUR
+#                                (#rrggbb) and nothing else on the screen
+#   require_qt_wayland FOLDER    note Qt's Wayland platform missing unless Qt's platform plugins
+#                                folder FOLDER (if given) holds it (call it before require_tools)
 #   start_window_manager COMMAND...
 #                                start a window manager on the display (with the settings of a
 #                                new user) and wait until it manages the screen: sets wm_pid
@@ -164,6 +169,33 @@ wait_for_exit() {
   status=$?
   kill "$watchdog" 2>/dev/null
   wait "$watchdog" 2>/dev/null
+}
+
+# The program's own Qt may lack the Wayland platform (a build for another processor). Qt before
+# 6.10 names its plugin libqwayland-generic.so, Qt 6.10 and later libqwayland.so.
+require_qt_wayland() {
+  if [ -n "$1" ] && [ ! -e "$1/libqwayland-generic.so" ] && [ ! -e "$1/libqwayland.so" ]; then
+    found_missing "Qt's Wayland platform in $1" qt6-wayland
+  fi
+}
+
+# No panel, on-screen keyboard, animations or screen locking, so that the program's windows are
+# what differs from the background.
+write_weston_config() {
+  cat >"$1" <<INI
+[core]
+idle-time=0
+[shell]
+background-color=0xff${2#\#}
+panel-position=none
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+[input-method]
+path=
+INI
 }
 
 display_answers() {
