@@ -68,15 +68,16 @@ qt_debian_version=$(sed -n 's/^Version: //p' "$qt_prefix"/source/qt6-base_*.dsc)
   echo "  options) with the toolchain file x86_64-w64-mingw32.cmake; fetch-debian-source.sh"
   echo "  fetches the package, qt-attributions.py gathers Qt's notices."
   echo "- Qt's Russian texts (translations/qtbase_ru.qm): Debian's qt6-translations-l10n, built"
-  echo "  from the source package $(grep '^qt6-translations=' "$packages/versions")."
+  echo "  from the source package $(grep '^qt6-translations=' "$packages/versions" | tr '=' ' ')."
   echo "- The GCC runtime (libgcc_s_seh-1.dll, libstdc++-6.dll, libssp-0.dll): Debian's"
   echo "  gcc-mingw-w64-x86-64-posix-runtime $(dpkg-query -W -f='${Version}' \
     gcc-mingw-w64-x86-64-posix-runtime), built from the source packages"
-  echo "  $(grep '^gcc' "$packages/versions" | paste -sd' ') (GCC's own source is in gcc-12's)."
+  echo "  $(grep '^gcc' "$packages/versions" | tr '=' ' ' | paste -sd, | sed 's/,/, /g')"
+  echo "  (GCC's own source is in gcc-12's), with the compiler"
+  echo "  $(x86_64-w64-mingw32-g++-posix --version | head -n 1)."
   echo "- winpthreads (libwinpthread-1.dll) and the start-up code: Debian's mingw-w64-x86-64-dev"
   echo "  $(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev), from the source package" \
-    "$(grep '^mingw-w64=' "$packages/versions")."
-  echo "  compiler: $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
+    "$(grep '^mingw-w64=' "$packages/versions" | tr '=' ' ')."
   if [[ -s "$packages/missing.txt" ]]; then
     echo
     echo "Not in this folder, because the Debian archive this release was made from did not hold"

@@ -15,8 +15,15 @@
 #   its shortcut and its entry in the installed programs list, the installed program starts, and
 #   the uninstaller leaves nothing it made: no file, no shortcut, no registry key.
 #
-#   scripts/windows/check.sh BUILD OUT
+#   scripts/windows/check.sh [--licences] BUILD OUT
+#
+# With --licences it checks the licences and the hardening alone, and needs no X server.
 set -euo pipefail
+licences_only=
+if [[ "${1:-}" == "--licences" ]]; then
+  licences_only=yes
+  shift
+fi
 # shellcheck source=scripts/windows/common.sh
 . "$(dirname "$0")/common.sh"
 build=$(realpath "$1")
@@ -89,7 +96,8 @@ check_binaries() {
   # The program holds no folder of this machine.
   ! grep -qaF "$source_dir" "$stage/mandelbrot-model.exe" ||
     fail "mandelbrot-model.exe holds the source folder $source_dir"
-  echo "$count programs and DLLs: each has its licence, dynamic base, high-entropy VA and NX."
+  echo "$count programs and DLLs: each has its licences, dynamic base, high-entropy VA and NX," \
+    "and declares subsystem 10.0."
 }
 
 # Whether the text file $1 holds the text of file $2, line ends and byte order marks aside.
@@ -323,16 +331,22 @@ program=
 xvfb_screen=1280x1024x24
 . scripts/lib/XvfbSession.sh
 # shellcheck disable=SC2154 # p is the loop's own, which shellcheck does not see in a trap
-trap 'set +e; for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
-start_xvfb "" || exit 1
-mkdir -p "$work/locales"
-localedef -i ru_RU -f UTF-8 "$work/locales/ru_RU.UTF-8"
+if [[ -n $licences_only ]]; then
+  trap cleanup EXIT
+else
+  trap 'set +e; for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
+fi
 
 step "The portable program's licences and hardening"
 sources=$(bash scripts/windows/sources.sh "$qt_prefix" | tail -n 1)
 check_binaries
 check_attributions
 check_compiled_notices
+[[ -z $licences_only ]] || exit 0
+
+start_xvfb "" || exit 1
+mkdir -p "$work/locales"
+localedef -i ru_RU -f UTF-8 "$work/locales/ru_RU.UTF-8"
 
 step "Tests under wine"
 export WINEPREFIX=$build/wine-tests

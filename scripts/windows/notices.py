@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The notices of the third-party code compiled into the program and the GCC runtime it ships.
+"""The notices of the third-party code compiled into the program, Qt's libraries and the GCC
+runtime it ships.
 
 What each shipped file holds is read from the file as built, before it is stripped: the source
 files of its debugging information's line tables (every file that gave it code, headers too), and,
@@ -256,8 +257,8 @@ def parts_of(sources, map_file, files):
 
 def notices_text(sources, held):
     """The notices file: each part, the shipped files it is in, its source files and notice."""
-    out = ["Third-party code compiled into the program and the GCC runtime",
-           "=" * 62, "",
+    title = "Third-party code compiled into the program, Qt's libraries and the GCC runtime"
+    out = [title, "=" * len(title), "",
            "Besides the code under the licences NOTICE.txt names, these files hold code of the",
            "parts below, each under its own notice, as their source files say. The source files",
            "are those of the GCC and Qt source packages that NOTICE.txt names.", ""]
