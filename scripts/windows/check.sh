@@ -257,7 +257,10 @@ check_installer() {
   new_prefix "$WINEPREFIX"
   # The installer and its uninstaller scale to the monitor themselves.
   grep -qaF 'WindowsSettings">true</dpiAware>' "$1" || fail "the installer is not DPI-aware"
-  # On Windows 7 the installer installs nothing.
+  # wine's server stays only while a program runs: waiting for it to end waits for the installer
+  # and the uninstaller, which runs on as a copy of itself.
+  end_prefix "$WINEPREFIX"
+  # On Windows 7 the installer installs nothing; the rest runs on Windows 10.
   "$wine" winecfg -v win7 >/dev/null 2>&1
   local status=0
   "$wine" "$1" /S >"$work/installer.log" 2>&1 || status=$?
@@ -267,9 +270,7 @@ check_installer() {
       "$(ls "$WINEPREFIX/drive_c/$installed" 2>&1)"
   echo "On Windows 7 the installer refuses to install (its status: $status)."
   "$wine" winecfg -v win10 >/dev/null 2>&1
-  # wine's server stays only while a program runs: waiting for it to end waits for the installer
-  # and the uninstaller, which runs on as a copy of itself.
-  end_prefix "$WINEPREFIX"
+  "$wineserver" -w
   prefix_contents >"$work/before.txt"
 
   "$wine" "$1" /S >"$work/installer.log" 2>&1 ||
