@@ -238,7 +238,6 @@ prefix_contents() {
 
 uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 uninstall_key+='\MandelbrotModel'
-shortcut="ProgramData/Microsoft/Windows/Start Menu/Programs/$caption.lnk"
 installed=Program\ Files/Mandelbrot\ Model
 
 # The value $2 of the uninstall entry in the registry export $1.
@@ -386,6 +385,8 @@ cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_
   >/dev/null
 cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model WindowLayout
 WINDOW_LAYOUT=$build/linux/tests/ui/WindowLayout read_layout
+# The installer names its Start-menu shortcut after the caption.
+shortcut="ProgramData/Microsoft/Windows/Start Menu/Programs/$caption.lnk"
 for scale in 1 2; do
   linux_plot "$scale" "$work/linux-plot-$scale.png"
 done
