@@ -18,7 +18,7 @@ namespace calc {
 // surface that draws segment by segment is served through SegmentTraces, so there is one loop.
 template <RunWindow W, PlotSurface S, RunMonitor M = NoMonitor>
 RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{},
-                     CycleSearch search = CycleSearch::On) {
+                     CycleSearch search = CycleSearch::On, RecordSizes sizes = {}) {
   const std::variant<Request, RunOutcome> read = ReadRequest(window);
   if (const RunOutcome* refused = std::get_if<RunOutcome>(&read)) return *refused;
   const Request& request = std::get<Request>(read);
@@ -32,10 +32,10 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{},
   // The option cannot change while the run lasts, so it is read once.
   const bool fractional = window.FractionalView();
   if constexpr (TraceSurface<S>) {
-    return RunRequest(request, fractional, surface, monitor, search);
+    return RunRequest(request, fractional, surface, monitor, search, sizes);
   } else {
     SegmentTraces<S> traces(surface);
-    return RunRequest(request, fractional, traces, monitor, search);
+    return RunRequest(request, fractional, traces, monitor, search, sizes);
   }
 }
 

@@ -1,0 +1,161 @@
+#pragma once
+
+// The run's loop over one block of iterations: the orbit's step, each plotted point stored one
+// after the other and their range taken, and, while the run looks for a return to an earlier
+// state, each state tested for it beside the chain (calc/RepeatSearch.h).
+//
+// Like the orbit step of Orbit.h it uses, everything here must be built with the settings of
+// kernels/CMakeLists.txt.
+
+#include <cstdint>
+
+#include "Orbit.h"
+#include "PlottedPoint.h"
+#include "Processor.h"
+#include "RepeatSearch.h"
+#include "StateMarks.h"
+
+namespace calc::detail {
+
+// The steps of a block: the point as the loop carries it, where the next step's plotted values go
+// and the range taken so far.
+template <bool Fractional, FloorBy floorBy>
+struct BlockSteps {
+  processor::Carried point;
+  processor::Carried parameter;
+  PlottedPoint* points;
+  std::int64_t k = 0;  // the steps done
+  processor::PointRange range;
+
+  // The steps up to `until`, in pairs where the loop takes them so.
+  [[gnu::always_inline]] void StepTo(std::int64_t until) {
+    PlottedPoint* p = points + k;
+    PlottedPoint* const end = points + until;
+    if constexpr (processor::kAdvancesInPairs) {
+      for (; end - p >= 2; p += 2) {
+        processor::AdvanceTwo<Fractional, floorBy>(point, parameter, p, range);
+      }
+    }
+    for (; p != end; ++p) {
+      AdvanceCarried<Fractional, floorBy>(point, parameter, *p);
+      if constexpr (processor::kRangeInLoop) range.Add(*p);
+    }
+    k = until;
+  }
+
+  // The same, each state tested for a return, the iteration of points[j] being before + j + 1;
+  // true, with the steps up to the state that returned, once the search finds one. A return found
+  // at the first of a pair leaves the second's point stored and in the range: more room than the
+  // points need, which changes nothing drawn.
+  [[gnu::always_inline]] bool WatchTo(std::int64_t until, RepeatSearch& search,
+                                      std::int64_t before) {
+    processor::MarkTest test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
+    PlottedPoint* p = points + k;
+    PlottedPoint* const end = points + until;
+    const auto look = [&](const processor::Carried& state, PlottedPoint* at) {
+      if (!search.Look(before + (at - points) + 1, processor::First(state),
+                       processor::Second(state))) {
+        return false;
+      }
+      point = state;
+      k = at - points + 1;
+      return true;
+    };
+    if constexpr (processor::kAdvancesInPairs) {
+      for (; end - p >= 2; p += 2) {
+        processor::Carried first;
+        processor::AdvanceTwoKeeping<Fractional, floorBy>(point, parameter, p, range, first);
+        if (processor::HitEither(first, point, test) != 0) [[unlikely]] {
+          const processor::Carried second = point;
+          if (look(first, p) || look(second, p + 1)) return true;
+          test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
+        }
+      }
+    }
+    for (; p != end; ++p) {
+      AdvanceCarried<Fractional, floorBy>(point, parameter, *p);
+      if constexpr (processor::kRangeInLoop) range.Add(*p);
+      if (processor::Hit(point, test) != 0) [[unlikely]] {
+        if (look(point, p)) return true;
+        test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
+      }
+    }
+    k = until;
+    return false;
+  }
+};
+
+// Up to `count` iterations from iteration `firstIteration` on, their plotted points stored one
+// after the other and their range taken into `range`; returns the iterations done, fewer than
+// `count` when `Watch` and the orbit is found to repeat (search.Period() then says how). The
+// range is taken in along the way, where it costs two instructions per two points beside the
+// orbit's chain, rather than in a second pass over the points; so is the search's test.
+template <bool Fractional, FloorBy floorBy, bool Watch>
+[[gnu::always_inline]] inline std::int64_t FillSteps(Orbit& orbit, PlottedPoint* points,
+                                                     std::int64_t count, double firstIteration,
+                                                     RepeatSearch& search, PlottedRange& taken) {
+  CleanVectorState();
+  const auto before = static_cast<std::int64_t>(firstIteration) - 1;
+  BlockSteps<Fractional, floorBy> steps{
+      processor::Carry(0, 0), processor::Carry(0, 0), points, 0, {}};
+  if (!HasIterated(orbit)) {
+    // The first iteration, whose kept components are those of no point.
+    Advance<Fractional, floorBy>(orbit, points[0]);
+    if constexpr (processor::kRangeInLoop) steps.range.Add(points[0]);
+    steps.k = 1;
+  }
+  steps.point = processor::Carry(orbit.X1, orbit.X2);
+  steps.parameter = processor::Carry(orbit.Q1, orbit.Q2);
+  if constexpr (Watch) {
+    search.AtBlockStart(before + steps.k, orbit.X1, orbit.X2);
+    steps.WatchTo(count, search, before);
+  } else {
+    steps.StepTo(count);
+  }
+  const std::int64_t k = steps.k;
+  if constexpr (!processor::kRangeInLoop) {
+    steps.range.AddAll(points, k);
+  }
+  orbit.X1 = orbit.NextX1 = processor::First(steps.point);
+  orbit.X2 = orbit.NextX2 = processor::Second(steps.point);
+  taken = steps.range.Range();
+  return k;
+}
+
+template <bool Fractional, bool Watch>
+[[gnu::noinline]] std::int64_t FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count,
+                                         double firstIteration, RepeatSearch& search,
+                                         PlottedRange& taken) {
+  return FillSteps<Fractional, FloorBy::Arithmetic, Watch>(orbit, points, count, firstIteration,
+                                                           search, taken);
+}
+
+template <bool Fractional, bool Watch>
+[[gnu::noinline]] CALC_ROUNDING_TARGET std::int64_t FillBlockRounding(
+    Orbit& orbit, PlottedPoint* points, std::int64_t count, double firstIteration,
+    RepeatSearch& search, PlottedRange& taken) {
+  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, firstIteration,
+                                                            search, taken);
+}
+
+template <bool Fractional, bool Watch>
+[[gnu::noinline]] CALC_VEX_TARGET std::int64_t FillBlockVex(Orbit& orbit, PlottedPoint* points,
+                                                            std::int64_t count,
+                                                            double firstIteration,
+                                                            RepeatSearch& search,
+                                                            PlottedRange& taken) {
+  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, firstIteration,
+                                                            search, taken);
+}
+
+using Fill = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, double, RepeatSearch&,
+                              PlottedRange&);
+
+template <bool Fractional, bool Watch>
+Fill ChooseFill() {
+  if (HasVexEncoding()) return &FillBlockVex<Fractional, Watch>;
+  return Fractional && HasRoundingInstruction() ? &FillBlockRounding<Fractional, Watch>
+                                                : &FillBlock<Fractional, Watch>;
+}
+
+}  // namespace calc::detail
