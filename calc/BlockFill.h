@@ -49,39 +49,49 @@ struct BlockSteps {
   // points need, which changes nothing drawn.
   [[gnu::always_inline]] bool WatchTo(std::int64_t until, RepeatSearch& search,
                                       std::int64_t before) {
+    // The loop's values in locals of its own, so that they stay in registers beside the search's
+    // call, which is rare.
+    processor::Carried x = point;
+    const processor::Carried c = parameter;
+    processor::PointRange r = range;
     processor::MarkTest test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
     PlottedPoint* p = points + k;
     PlottedPoint* const end = points + until;
-    const auto look = [&](const processor::Carried& state, PlottedPoint* at) {
-      if (!search.Look(before + (at - points) + 1, processor::First(state),
-                       processor::Second(state))) {
-        return false;
-      }
-      point = state;
-      k = at - points + 1;
-      return true;
-    };
+    bool found = false;
     if constexpr (processor::kAdvancesInPairs) {
       for (; end - p >= 2; p += 2) {
         processor::Carried first;
-        processor::AdvanceTwoKeeping<Fractional, floorBy>(point, parameter, p, range, first);
-        if (processor::HitEither(first, point, test) != 0) [[unlikely]] {
-          const processor::Carried second = point;
-          if (look(first, p) || look(second, p + 1)) return true;
+        processor::AdvanceTwoKeeping<Fractional, floorBy>(x, c, p, r, first);
+        if (processor::HitEither(first, x, test) != 0) [[unlikely]] {
+          const std::int64_t at = before + (p - points) + 1;
+          if (search.Look(at, processor::First(first), processor::Second(first))) {
+            x = first;
+            p += 1;
+            found = true;
+            break;
+          }
+          if (search.Look(at + 1, processor::First(x), processor::Second(x))) {
+            p += 2;
+            found = true;
+            break;
+          }
           test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
         }
       }
     }
-    for (; p != end; ++p) {
-      AdvanceCarried<Fractional, floorBy>(point, parameter, *p);
-      if constexpr (processor::kRangeInLoop) range.Add(*p);
-      if (processor::Hit(point, test) != 0) [[unlikely]] {
-        if (look(point, p)) return true;
+    for (; !found && p != end;) {
+      AdvanceCarried<Fractional, floorBy>(x, c, *p);
+      if constexpr (processor::kRangeInLoop) r.Add(*p);
+      ++p;
+      if (processor::Hit(x, test) != 0) [[unlikely]] {
+        found = search.Look(before + (p - points), processor::First(x), processor::Second(x));
         test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
       }
     }
-    k = until;
-    return false;
+    point = x;
+    range = r;
+    k = p - points;
+    return found;
   }
 };
 

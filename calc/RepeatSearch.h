@@ -9,14 +9,14 @@
 // known earlier iteration, and the difference is the period itself, as the earlier state is the
 // first of its kind the search kept.
 // - Short cycles: the state at the start of a block, saved when the one saved before has been
-//   compared for kSavedFor iterations, is compared with every later state. A cycle of period up
-//   to kSavedFor entered at iteration m matches by m + 3 kSavedFor.
-// - Long cycles: a state whose bits, both components' exclusive or, end in `zeroBits` zeros is
-//   kept in a table, and every such state is looked up there. A cycle holds such states every
-//   2^zeroBits iterations or so, so one entered at m with period p matches by m + p and a few
-//   times 2^zeroBits. When the table is full, the states with one zero bit more are kept and the
+//   compared for kSavedFor iterations, is compared with every later state.
+// - Long cycles: a state whose first component's bits end in `zeroBits` zeros is kept in a
+//   table, and every such state is looked up there. A cycle holds such states every 2^zeroBits
+//   iterations or so, so one entered at m with period p matches by m + p and a few times
+//   2^zeroBits. When the table is full, the states with one zero bit more are kept and the
 //   rest dropped, so the table stays at kTableSize and 2^zeroBits stays a small share of the
-//   iterations done.
+//   iterations done. A state is marked one time in 4096 at first, so the search's calls out of
+//   the loop cost little beside it.
 // The loop tests each state for both at once, beside the orbit's chain, in a branch the processor
 // predicts: a state that is neither saved nor marked costs a few instructions.
 
@@ -41,19 +41,23 @@ namespace detail {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// The bits a state is marked by: those of its components' exclusive or.
-[[gnu::always_inline]] inline std::uint64_t MarkBits(double x1, double x2) {
-  return std::bit_cast<std::uint64_t>(x1) ^ std::bit_cast<std::uint64_t>(x2);
+// The bits a state is marked by: those of its first component. A cycle whose first component
+// stays the same has a period of one or two, which the search of short cycles finds.
+[[gnu::always_inline]] inline std::uint64_t MarkBits(double x1) {
+  return std::bit_cast<std::uint64_t>(x1);
 }
 
 class RepeatSearch {
  public:
-  // Iterations a saved state is compared with before a block start saves the next.
-  static constexpr std::int64_t kSavedFor = std::int64_t{1} << 14;
-  // States kept in the table at most, and its slots (24 bytes each).
-  static constexpr std::size_t kTableSize = std::size_t{1} << 15;
+  // Iterations a saved state is compared with before a block start saves the next: with blocks
+  // of up to kCheckInterval iterations, a cycle of period up to kSavedFor entered at m matches by
+  // m + kSavedFor + kCheckInterval + the period, within 2^16 of its first return.
+  static constexpr std::int64_t kSavedFor = 3 * (std::int64_t{1} << 14);
+  // States kept in the table at most, and its slots (24 bytes each): 384 KB, which a run fills
+  // afresh in well under a millisecond.
+  static constexpr std::size_t kTableSize = std::size_t{1} << 13;
   static constexpr std::size_t kSlots = 2 * kTableSize;
-  static constexpr int kFirstZeroBits = 10;
+  static constexpr int kFirstZeroBits = 12;
   static constexpr int kMostZeroBits = 32;
 
   // What the loop compares each state with: the saved state's first component, and the mask of
@@ -77,7 +81,7 @@ class RepeatSearch {
       period_ = iteration - savedAt_;
       return true;
     }
-    if ((MarkBits(x1, x2) & mask_) != 0) return false;
+    if ((MarkBits(x1) & mask_) != 0) return false;
     return LookUp(iteration, x1, x2);
   }
 
@@ -93,7 +97,7 @@ class RepeatSearch {
   static std::size_t SlotOf(double x1, double x2) {
     const std::uint64_t key =
         std::bit_cast<std::uint64_t>(x1) * 0x9E3779B97F4A7C15u ^ std::bit_cast<std::uint64_t>(x2);
-    return static_cast<std::size_t>((key * 0xD6E8FEB86659FD93u) >> 47) & (kSlots - 1);
+    return static_cast<std::size_t>((key * 0xD6E8FEB86659FD93u) >> 50) & (kSlots - 1);
   }
   bool LookUp(std::int64_t iteration, double x1, double x2);
   void Insert(const Slot& slot);
@@ -125,7 +129,7 @@ inline bool RepeatSearch::LookUp(std::int64_t iteration, double x1, double x2) {
   if (kept_ == kTableSize) {
     if (zeroBits_ == kMostZeroBits) return false;  // full for good: the short search goes on
     Thin();
-    if ((MarkBits(x1, x2) & mask_) != 0) return false;
+    if ((MarkBits(x1) & mask_) != 0) return false;
   }
   Insert({b1, b2, iteration});
   return false;
@@ -147,7 +151,7 @@ inline void RepeatSearch::Thin() {
   old.swap(slots_);
   kept_ = 0;
   for (const Slot& slot : old) {
-    if (slot.at >= 0 && ((slot.x1 ^ slot.x2) & mask_) == 0) Insert(slot);
+    if (slot.at >= 0 && (slot.x1 & mask_) == 0) Insert(slot);
   }
 }
 

@@ -2,7 +2,7 @@
 
 // The test the run's loop makes of each state beside the orbit's chain, for the search for a
 // return to an earlier state (calc/RepeatSearch.h): whether the state's first component equals
-// a saved one, or the exclusive or of its components' bits has the bits of a mask all zero. A
+// a saved one, or has the bits of a mask all zero. A
 // state for which neither holds is passed over; one for which either does is looked at closely,
 // out of the loop.
 
@@ -28,20 +28,22 @@ struct MarkTest {
 
 // The state of `point` (components in the low lanes): non-zero where it is to be looked at.
 [[gnu::always_inline]] inline int Hit(const Carried& point, const MarkTest& test) {
-  const __m128i marks = _mm_castpd_si128(_mm_xor_pd(point.first, point.second));
-  const __m128i zero = _mm_cmpeq_epi32(_mm_and_si128(marks, test.mask), _mm_setzero_si128());
-  const __m128d same = _mm_cmpeq_sd(point.first, test.saved);
-  return (_mm_movemask_ps(_mm_castsi128_ps(zero)) | _mm_movemask_pd(same)) & 1;
+  const __m128i bits = _mm_castpd_si128(point.first);
+  const __m128i marked = _mm_cmpeq_epi32(_mm_and_si128(bits, test.mask), _mm_setzero_si128());
+  const __m128i same = _mm_castpd_si128(_mm_cmpeq_sd(point.first, test.saved));
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(marked, same))) & 1;
 }
 
-// Two states at once: non-zero where either is to be looked at.
+// Two states at once: non-zero where either is to be looked at. The low 32 bits of each lane's
+// comparison for the mask, all of each for the saved component, combined before one move to a
+// general register.
 [[gnu::always_inline]] inline int HitEither(const Carried& a, const Carried& b,
                                             const MarkTest& test) {
-  const __m128i marks = _mm_castpd_si128(
-      _mm_unpacklo_pd(_mm_xor_pd(a.first, a.second), _mm_xor_pd(b.first, b.second)));
-  const __m128i zero = _mm_cmpeq_epi32(_mm_and_si128(marks, test.mask), _mm_setzero_si128());
-  const __m128d same = _mm_cmpeq_pd(_mm_unpacklo_pd(a.first, b.first), test.saved);
-  return (_mm_movemask_ps(_mm_castsi128_ps(zero)) & 5) | _mm_movemask_pd(same);
+  const __m128d firsts = _mm_unpacklo_pd(a.first, b.first);
+  const __m128i marked =
+      _mm_cmpeq_epi32(_mm_and_si128(_mm_castpd_si128(firsts), test.mask), _mm_setzero_si128());
+  const __m128i same = _mm_castpd_si128(_mm_cmpeq_pd(firsts, test.saved));
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(marked, same))) & 5;
 }
 
 // processor::AdvanceTwo, the state after the first of the two iterations kept in `first`.
@@ -67,9 +69,8 @@ struct MarkTest {
 }
 
 [[gnu::always_inline]] inline int Hit(const Carried& point, const MarkTest& test) {
-  const std::uint64_t marks =
-      std::bit_cast<std::uint64_t>(point.first) ^ std::bit_cast<std::uint64_t>(point.second);
-  return static_cast<int>((marks & test.mask) == 0) | static_cast<int>(point.first == test.saved);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(point.first);
+  return static_cast<int>((bits & test.mask) == 0) | static_cast<int>(point.first == test.saved);
 }
 
 [[gnu::always_inline]] inline int HitEither(const Carried& a, const Carried& b,
