@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Dispatch.h"
 #include "Orbit.h"
 #include "PlottedPoint.h"
 #include "Processor.h"
@@ -17,28 +18,39 @@
 
 namespace calc::detail {
 
+// The run is written in the kernels' terms.
+using kernels::Advance;
+using kernels::AdvanceCarried;
+using kernels::CleanVectorState;
+using kernels::FloorBy;
+using kernels::HasIterated;
+using kernels::Orbit;
+using kernels::Plot;
+using kernels::PlottedPoint;
+using kernels::PlottedRange;
+
 // The steps of a block: the point as the loop carries it, where the next step's plotted values go
 // and the range taken so far.
 template <bool Fractional, FloorBy floorBy>
 struct BlockSteps {
-  processor::Carried point;
-  processor::Carried parameter;
+  kernels::Carried point;
+  kernels::Carried parameter;
   PlottedPoint* points;
   std::int64_t k = 0;  // the steps done
-  processor::PointRange range;
+  kernels::PointRange range;
 
   // The steps up to `until`, in pairs where the loop takes them so.
   [[gnu::always_inline]] void StepTo(std::int64_t until) {
     PlottedPoint* p = points + k;
     PlottedPoint* const end = points + until;
-    if constexpr (processor::kAdvancesInPairs) {
+    if constexpr (kernels::kAdvancesInPairs) {
       for (; end - p >= 2; p += 2) {
-        processor::AdvanceTwo<Fractional, floorBy>(point, parameter, p, range);
+        kernels::AdvanceTwo<Fractional, floorBy>(point, parameter, p, range);
       }
     }
     for (; p != end; ++p) {
       AdvanceCarried<Fractional, floorBy>(point, parameter, *p);
-      if constexpr (processor::kRangeInLoop) range.Add(*p);
+      if constexpr (kernels::kRangeInLoop) range.Add(*p);
     }
     k = until;
   }
@@ -51,41 +63,41 @@ struct BlockSteps {
                                       std::int64_t before) {
     // The loop's values in locals of its own, so that they stay in registers beside the search's
     // call, which is rare.
-    processor::Carried x = point;
-    const processor::Carried c = parameter;
-    processor::PointRange r = range;
-    processor::MarkTest test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
+    kernels::Carried x = point;
+    const kernels::Carried c = parameter;
+    kernels::PointRange r = range;
+    kernels::MarkTest test = kernels::MakeMarkTest(search.SavedX1(), search.Mask());
     PlottedPoint* p = points + k;
     PlottedPoint* const end = points + until;
     bool found = false;
-    if constexpr (processor::kAdvancesInPairs) {
+    if constexpr (kernels::kAdvancesInPairs) {
       for (; end - p >= 2; p += 2) {
-        processor::Carried first;
-        processor::AdvanceTwoKeeping<Fractional, floorBy>(x, c, p, r, first);
-        if (processor::HitEither(first, x, test) != 0) [[unlikely]] {
+        kernels::Carried first;
+        kernels::AdvanceTwoKeeping<Fractional, floorBy>(x, c, p, r, first);
+        if (kernels::HitEither(first, x, test) != 0) [[unlikely]] {
           const std::int64_t at = before + (p - points) + 1;
-          if (search.Look(at, processor::First(first), processor::Second(first))) {
+          if (search.Look(at, kernels::First(first), kernels::Second(first))) {
             x = first;
             p += 1;
             found = true;
             break;
           }
-          if (search.Look(at + 1, processor::First(x), processor::Second(x))) {
+          if (search.Look(at + 1, kernels::First(x), kernels::Second(x))) {
             p += 2;
             found = true;
             break;
           }
-          test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
+          test = kernels::MakeMarkTest(search.SavedX1(), search.Mask());
         }
       }
     }
     for (; !found && p != end;) {
       AdvanceCarried<Fractional, floorBy>(x, c, *p);
-      if constexpr (processor::kRangeInLoop) r.Add(*p);
+      if constexpr (kernels::kRangeInLoop) r.Add(*p);
       ++p;
-      if (processor::Hit(x, test) != 0) [[unlikely]] {
-        found = search.Look(before + (p - points), processor::First(x), processor::Second(x));
-        test = processor::MakeMarkTest(search.SavedX1(), search.Mask());
+      if (kernels::Hit(x, test) != 0) [[unlikely]] {
+        found = search.Look(before + (p - points), kernels::First(x), kernels::Second(x));
+        test = kernels::MakeMarkTest(search.SavedX1(), search.Mask());
       }
     }
     point = x;
@@ -106,16 +118,15 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
                                                      RepeatSearch& search, PlottedRange& taken) {
   CleanVectorState();
   const auto before = static_cast<std::int64_t>(firstIteration) - 1;
-  BlockSteps<Fractional, floorBy> steps{
-      processor::Carry(0, 0), processor::Carry(0, 0), points, 0, {}};
+  BlockSteps<Fractional, floorBy> steps{kernels::Carry(0, 0), kernels::Carry(0, 0), points, 0, {}};
   if (!HasIterated(orbit)) {
     // The first iteration, whose kept components are those of no point.
     Advance<Fractional, floorBy>(orbit, points[0]);
-    if constexpr (processor::kRangeInLoop) steps.range.Add(points[0]);
+    if constexpr (kernels::kRangeInLoop) steps.range.Add(points[0]);
     steps.k = 1;
   }
-  steps.point = processor::Carry(orbit.X1, orbit.X2);
-  steps.parameter = processor::Carry(orbit.Q1, orbit.Q2);
+  steps.point = kernels::Carry(orbit.X1, orbit.X2);
+  steps.parameter = kernels::Carry(orbit.Q1, orbit.Q2);
   if constexpr (Watch) {
     search.AtBlockStart(before + steps.k, orbit.X1, orbit.X2);
     steps.WatchTo(count, search, before);
@@ -123,49 +134,34 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
     steps.StepTo(count);
   }
   const std::int64_t k = steps.k;
-  if constexpr (!processor::kRangeInLoop) {
+  if constexpr (!kernels::kRangeInLoop) {
     steps.range.AddAll(points, k);
   }
-  orbit.X1 = orbit.NextX1 = processor::First(steps.point);
-  orbit.X2 = orbit.NextX2 = processor::Second(steps.point);
+  orbit.X1 = orbit.NextX1 = kernels::First(steps.point);
+  orbit.X2 = orbit.NextX2 = kernels::Second(steps.point);
   taken = steps.range.Range();
   return k;
 }
 
+// A block's steps, compiled for each processor (kernels/Dispatch.h).
 template <bool Fractional, bool Watch>
-[[gnu::noinline]] std::int64_t FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count,
-                                         double firstIteration, RepeatSearch& search,
-                                         PlottedRange& taken) {
-  return FillSteps<Fractional, FloorBy::Arithmetic, Watch>(orbit, points, count, firstIteration,
-                                                           search, taken);
-}
-
-template <bool Fractional, bool Watch>
-[[gnu::noinline]] CALC_ROUNDING_TARGET std::int64_t FillBlockRounding(
-    Orbit& orbit, PlottedPoint* points, std::int64_t count, double firstIteration,
-    RepeatSearch& search, PlottedRange& taken) {
-  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, firstIteration,
-                                                            search, taken);
-}
-
-template <bool Fractional, bool Watch>
-[[gnu::noinline]] CALC_VEX_TARGET std::int64_t FillBlockVex(Orbit& orbit, PlottedPoint* points,
-                                                            std::int64_t count,
-                                                            double firstIteration,
-                                                            RepeatSearch& search,
-                                                            PlottedRange& taken) {
-  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, firstIteration,
-                                                            search, taken);
-}
+struct FillLoop {
+  static constexpr bool kTakesFractionalParts = Fractional;
+  template <FloorBy floorBy>
+  [[gnu::always_inline]] static std::int64_t Body(Orbit& orbit, PlottedPoint* points,
+                                                  std::int64_t count, double firstIteration,
+                                                  RepeatSearch& search, PlottedRange& taken) {
+    return FillSteps<Fractional, floorBy, Watch>(orbit, points, count, firstIteration, search,
+                                                 taken);
+  }
+};
 
 using Fill = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, double, RepeatSearch&,
                               PlottedRange&);
 
 template <bool Fractional, bool Watch>
 Fill ChooseFill() {
-  if (HasVexEncoding()) return &FillBlockVex<Fractional, Watch>;
-  return Fractional && HasRoundingInstruction() ? &FillBlockRounding<Fractional, Watch>
-                                                : &FillBlock<Fractional, Watch>;
+  return kernels::Choose<FillLoop<Fractional, Watch>>();
 }
 
 }  // namespace calc::detail

@@ -25,8 +25,6 @@
 #include <limits>
 #include <vector>
 
-#include "Orbit.h"
-
 namespace calc {
 
 // Whether the run looks for the orbit's return to a state it was in (see Calculate). Off, it

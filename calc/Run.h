@@ -102,7 +102,7 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
 template <TraceSurface S, RunMonitor M>
 RunOutcome RunRequest(const Request& request, bool fractional, S& traces, M& monitor,
                       CycleSearch search = CycleSearch::On, RecordSizes sizes = {}) {
-  Orbit orbit{request.X1, request.X2, request.Q1, request.Q2};
+  kernels::Orbit orbit{request.X1, request.X2, request.Q1, request.Q2};
   return fractional ? detail::Iterate<true>(orbit, request.N, traces, monitor, search, sizes)
                     : detail::Iterate<false>(orbit, request.N, traces, monitor, search, sizes);
 }

@@ -11,9 +11,9 @@
 
 #include "Processor.h"
 
-namespace calc::processor {
+namespace kernels {
 
-#if CALC_SSE2
+#if KERNELS_SSE2
 
 // The saved first component and the mask, held in vector registers while the loop runs; the
 // mask has no bit beyond the low 32.
@@ -85,4 +85,4 @@ void AdvanceTwoKeeping(Carried& point, const Carried& parameter, PlottedPoint* t
 
 #endif
 
-}  // namespace calc::processor
+}  // namespace kernels

@@ -32,7 +32,7 @@ for build in i386:i686-linux-gnu arm64:aarch64-linux-gnu; do
 done
 
 step "x87 arithmetic is refused"
-refusal=$(echo '#include "calc/Orbit.h"' |
+refusal=$(echo '#include "kernels/Orbit.h"' |
   i686-linux-gnu-g++ -std=c++20 -mfpmath=387 -I. -Ikernels -fsyntax-only -x c++ - 2>&1) && {
   echo "A build with x87 arithmetic compiled." >&2
   exit 1

@@ -54,18 +54,18 @@ class PlotArea : public QFrame {
   void Line(float x1, float y1, float x2, float y2, calc::Stroke stroke) {
     image_.Line(x1, y1, x2, y2, stroke);
   }
-  void StartTraces(float x, calc::PlottedPoint start) { image_.StartTraces(x, start); }
+  void StartTraces(float x, kernels::PlottedPoint start) { image_.StartTraces(x, start); }
   calc::TraceBlock NextTraces(float x) { return image_.NextTraces(x); }
-  void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
+  void TakeTraces(std::int64_t count, float lastX, const kernels::PlottedRange& range) {
     image_.TakeTraces(count, lastX, range);
   }
   int CoverRows() const { return image_.CoverRows(); }
-  void RecordCover(const calc::PlottedPoint* points, std::int64_t count,
-                   const calc::PlottedRange& range, calc::RowCover& cover) {
+  void RecordCover(const kernels::PlottedPoint* points, std::int64_t count,
+                   const kernels::PlottedRange& range, calc::RowCover& cover) {
     image_.RecordCover(points, count, range, cover);
   }
   bool CoverColumn() const { return image_.CoverColumn(); }
-  void TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX) {
+  void TakeCover(const calc::RowCover& cover, kernels::PlottedPoint end, float endX) {
     image_.TakeCover(cover, end, endX);
   }
 

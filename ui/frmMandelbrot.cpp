@@ -16,7 +16,7 @@
 #include <iterator>
 #include <variant>
 
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "Characters.h"
 #include "EntryLengthLimit.h"
 #include "PlotArea.h"
@@ -208,8 +208,14 @@ QString frmMandelbrot::EntryText(calc::Entry e) const {
   return Field(e)->text();
 }
 
-bool frmMandelbrot::FractionalView() const {
-  return chkView->isChecked();
+calc::RunInputs frmMandelbrot::Inputs() const {
+  return {.N = txtN->text(),
+          .X1 = txtX1->text(),
+          .X2 = txtX2->text(),
+          .Q1 = txtQ1->text(),
+          .Q2 = txtQ2->text(),
+          .fractionalView = chkView->isChecked(),
+          .locale = Locale()};
 }
 
 QLineEdit* frmMandelbrot::Field(calc::Entry e) const {
@@ -250,11 +256,11 @@ void frmMandelbrot::cmdCalc_Click() {
   if (running_) return;
   const QScopedValueRollback<bool> running(running_, true);
   RunProgress progress(this, pctGraph, windowTitle());
-  const bool fractional = FractionalView();
-  const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph, progress);
+  const calc::RunInputs inputs = Inputs();
+  const calc::RunOutcome outcome = calc::Calculate(inputs, *pctGraph, progress);
   // The run refreshes the area only before it draws; this shows what it drew.
   pctGraph->update();
-  DescribePlot(outcome, fractional);
+  DescribePlot(outcome, inputs.fractionalView);
   ReportFailure(outcome);
 }
 

@@ -23,15 +23,13 @@ class PlotArea;
 
 // The program's window: the starting point, the parameter and the count above the plot area,
 // the fractional-part option below it. A dialog, so that Enter clicks the default button
-// cmdCalc from any entry. It is also the run's view of the entries and the option.
+// cmdCalc from any entry.
 class frmMandelbrot : public QDialog {
   Q_OBJECT
 
  public:
   explicit frmMandelbrot(QWidget* parent = nullptr);
 
-  QString EntryText(calc::Entry e) const;
-  bool FractionalView() const;
   QLocale Locale() const { return QLocale(); }
 
   // A control's object name and its place within the client area, in logical pixels.
@@ -52,6 +50,9 @@ class frmMandelbrot : public QDialog {
 
  private:
   void cmdCalc_Click();
+  // What a run is handed: the entries' texts, the fractional view and the locale, as they are now.
+  calc::RunInputs Inputs() const;
+  QString EntryText(calc::Entry e) const;
   // Says in the plot area's accessible description what a run that drew has left in it.
   void DescribePlot(const calc::RunOutcome& outcome, bool fractional);
   void ReportFailure(const calc::RunOutcome& outcome);

@@ -29,10 +29,11 @@
 #include <optional>
 #include <utility>
 
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "EntryLengthLimit.h"
 #include "PlotArea.h"
 #include "RunProgress.h"
+#include "StrToVal.h"
 #include "WindowFixture.h"
 #include "frmMandelbrot.h"
 
