@@ -7,6 +7,7 @@
 // Like the orbit step of Orbit.h it uses, everything here must be built with the settings of
 // kernels/CMakeLists.txt.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Dispatch.h"
@@ -56,11 +57,26 @@ struct BlockSteps {
   }
 
   // The same, each state tested for a return, the iteration of points[j] being before + j + 1;
-  // true, with the steps up to the state that returned, once the search finds one. A return found
-  // at the first of a pair leaves the second's point stored and in the range: more room than the
-  // points need, which changes nothing drawn.
+  // true, with the steps up to the state that returned, once the search finds one. The state is
+  // saved at the iterations the search names, wherever the block starts, so the search finds a
+  // cycle at the same iteration however the run is cut in blocks.
   [[gnu::always_inline]] bool WatchTo(std::int64_t until, RepeatSearch& search,
                                       std::int64_t before) {
+    for (;;) {
+      const std::int64_t save = search.NextSave() - before;
+      const std::int64_t stop = std::min(until, save);
+      if (WatchPart(stop, search, before)) return true;
+      if (stop != save) return false;
+      search.Save(before + k, kernels::First(point), kernels::Second(point));
+      if (k == until) return false;
+    }
+  }
+
+  // WatchTo up to `until`, no state saved on the way. A return found at the first of a pair
+  // leaves the second's point stored and in the range: more room than the points need, which
+  // changes nothing drawn.
+  [[gnu::always_inline]] bool WatchPart(std::int64_t until, RepeatSearch& search,
+                                        std::int64_t before) {
     // The loop's values in locals of its own, so that they stay in registers beside the search's
     // call, which is rare.
     kernels::Carried x = point;
@@ -128,7 +144,6 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   steps.point = kernels::Carry(orbit.X1, orbit.X2);
   steps.parameter = kernels::Carry(orbit.Q1, orbit.Q2);
   if constexpr (Watch) {
-    search.AtBlockStart(before + steps.k, orbit.X1, orbit.X2);
     steps.WatchTo(count, search, before);
   } else {
     steps.StepTo(count);

@@ -8,8 +8,7 @@
 // Two searches run side by side, each exact: a match means the state after it is the one of a
 // known earlier iteration, and the difference is the period itself, as the earlier state is the
 // first of its kind the search kept.
-// - Short cycles: the state at the start of a block, saved when the one saved before has been
-//   compared for kSavedFor iterations, is compared with every later state.
+// - Short cycles: a state saved at set iterations is compared with every later state.
 // - Long cycles: a state whose first component's bits end in `zeroBits` zeros is kept in a
 //   table, and every such state is looked up there. A cycle holds such states every 2^zeroBits
 //   iterations or so, so one entered at m with period p matches by m + p and a few times
@@ -20,6 +19,7 @@
 // The loop tests each state for both at once, beside the orbit's chain, in a branch the processor
 // predicts: a state that is neither saved nor marked costs a few instructions.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -47,10 +47,11 @@ namespace detail {
 
 class RepeatSearch {
  public:
-  // Iterations a saved state is compared with before a block start saves the next: with blocks
-  // of up to kCheckInterval iterations, a cycle of period up to kSavedFor entered at m matches by
-  // m + kSavedFor + kCheckInterval + the period, within 2^16 of its first return.
-  static constexpr std::int64_t kSavedFor = 3 * (std::int64_t{1} << 14);
+  // Iterations a saved state is compared with before the next is saved, at most: the first is
+  // compared for 64, each next one for twice as many as the one before, up to kSavedFor. A cycle
+  // of period up to kSavedFor entered at m then matches by m + kSavedFor + its period, within
+  // 2^16 of its first return.
+  static constexpr std::int64_t kSavedFor = std::int64_t{1} << 16;
   // States kept in the table at most, and its slots (24 bytes each): 384 KB, which a run fills
   // afresh in well under a millisecond.
   static constexpr std::size_t kTableSize = std::size_t{1} << 13;
@@ -63,12 +64,14 @@ class RepeatSearch {
   double SavedX1() const { return savedX1_; }
   std::uint64_t Mask() const { return mask_; }
 
-  // At a block's start, the state after iteration `iteration`: saved when the saved one is old.
-  void AtBlockStart(std::int64_t iteration, double x1, double x2) {
-    if (iteration - savedAt_ < kSavedFor) return;
+  // The iteration after which the state is saved next, and the saving of it.
+  std::int64_t NextSave() const { return nextSave_; }
+  void Save(std::int64_t iteration, double x1, double x2) {
     savedX1_ = x1;
     savedX2_ = x2;
     savedAt_ = iteration;
+    nextSave_ = iteration + window_;
+    window_ = std::min(2 * window_, kSavedFor);
   }
 
   // The state after iteration `iteration`, which the loop found saved or marked by its first
@@ -104,7 +107,9 @@ class RepeatSearch {
 
   double savedX1_ = std::numeric_limits<double>::quiet_NaN();  // NaN matches no point
   double savedX2_ = std::numeric_limits<double>::quiet_NaN();
-  std::int64_t savedAt_ = std::numeric_limits<std::int64_t>::min() / 2;
+  std::int64_t savedAt_ = 0;
+  std::int64_t nextSave_ = 1;  // the state after the first iteration, the first that is a point
+  std::int64_t window_ = 64;
   int zeroBits_ = kFirstZeroBits;
   std::uint64_t mask_ = (std::uint64_t{1} << kFirstZeroBits) - 1;
   std::vector<Slot> slots_;  // allocated at the first marked state

@@ -513,7 +513,8 @@ std::int64_t FirstInCycle(double q1, double q2, std::int64_t period) {
 }
 
 // The search reports the period itself, and soon after the cycle's first return: a cycle of
-// period p entered at iteration m by iteration 1.25 (m + p) + 2^16, in blocks of any length. Each
+// period p entered at iteration m by iteration 1.25 (m + p) + 2^16, at the same iteration in
+// blocks of any length. Each
 // period is checked by the plain step first: the state the search stopped at comes back after
 // exactly that many iterations and not before. The long periods are those of real parameters
 // whose cycles the search once found only several periods late.
@@ -545,7 +546,8 @@ TEST(CycleSearch, FindsThePeriodSoonAfterItsFirstReturn) {
   for (const Case& c : cases) {
     const std::int64_t first = FirstInCycle(c.q1, c.q2, c.period);
     const double latest = 1.25 * double(first + c.period) + 65536;
-    for (const std::int64_t blockLength : {std::int64_t{4093}, kBlock}) {
+    std::int64_t foundAt = 0;
+    for (const std::int64_t blockLength : {kBlock, std::int64_t{4093}}) {
       for (const bool fractional : {false, true}) {
         if (c.long_ && (fractional || blockLength != kBlock)) continue;
         SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(blockLength) +
@@ -559,6 +561,12 @@ TEST(CycleSearch, FindsThePeriodSoonAfterItsFirstReturn) {
           kernels::PlottedRange range;
           done +=
               fill(orbit, points.data(), blockLength, static_cast<double>(done + 1), search, range);
+        }
+        // The same iteration however the run is cut in blocks.
+        if (c.long_ || blockLength == kBlock) {
+          foundAt = done;
+        } else {
+          EXPECT_EQ(done, foundAt);
         }
         EXPECT_LE(done, latest) << "entered at " << first;
         ASSERT_EQ(search.Period(), c.period);
