@@ -26,11 +26,13 @@
 namespace calc {
 
 // The sizes of a period's record: at most `mostBlocks` blocks, and at least `leastBlock` segments
-// to a block, fewer only in the last. The tests take smaller ones, to reach every kind of stretch
-// with short periods.
+// to a block, fewer only in the last; while it is made, a question to the monitor every
+// `askEvery` steps. The tests take smaller ones, to reach every kind of stretch with short
+// periods.
 struct RecordSizes {
   std::int64_t leastBlock = 4096;
   std::int64_t mostBlocks = 8192;
+  std::int64_t askEvery = std::int64_t{1} << 16;
 };
 
 namespace detail {
@@ -97,7 +99,7 @@ class PeriodRecord {
     PlottedPoint before = Plot<Fractional>(o.X1, o.X2);
     std::int64_t sinceAsked = 0;
     for (std::int64_t steps = 0; steps < multiple;) {
-      if (sinceAsked >= kAskEvery) {
+      if (sinceAsked >= sizes.askEvery) {
         sinceAsked = 0;
         if (!keepOn()) {
           cancelled_ = true;
@@ -159,9 +161,6 @@ class PeriodRecord {
   }
 
  private:
-  // Blocks between two questions to keepOn() while recording, in steps.
-  static constexpr std::int64_t kAskEvery = std::int64_t{1} << 16;
-
   struct Start {
     Orbit orbit;
     PlottedPoint before;  // the plotted point of that state
