@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "QtTranslations.h"
-#include "desktop/DisplayCheck.h"
-#include "desktop/Platform.h"
+#include "DisplayCheck.h"
+#include "Platform.h"
 #include "frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {

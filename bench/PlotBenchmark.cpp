@@ -67,8 +67,8 @@ struct View {
 };
 
 const View kViews[] = {
-    {"plain", false, {}},
-    {"frac", true, {}},
+    {"plain", false, ui::frmMandelbrot::PlotCoordinates()},
+    {"frac", true, ui::frmMandelbrot::PlotCoordinates()},
     {"full", false, {0, 2, 415.5, -4}},
 };
 
@@ -112,11 +112,6 @@ void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
   const auto iterate =
       view.fractional ? kernels::Choose<BareLoop<true>>() : kernels::Choose<BareLoop<false>>();
   for (auto _ : state) iterate(n, start);
-  CountIterations(state, n);
-}
-
-void PlainStep(benchmark::State& state, double n) {
-  for (auto _ : state) benchmark::DoNotOptimize(bench::PlainStepLoop(n, 0, 0, -1.9, 0));
   CountIterations(state, n);
 }
 
@@ -188,12 +183,7 @@ void RegisterAll() {
                              "/N:" + std::to_string(static_cast<long long>(n));
     benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)->Unit(benchmark::kMillisecond);
   };
-  for (const double n : kCounts) {
-    benchmark::RegisterBenchmark(
-        ("BM_PlainStep/c=-1.9/N:" + std::to_string(static_cast<long long>(n))).c_str(), PlainStep,
-        n)
-        ->Unit(benchmark::kMillisecond);
-  }
+  for (const double n : kCounts) bench::RegisterPlainStep(n);
   for (const auto& [kindName, kind] : kinds) {
     for (const Orbit& orbit : kOrbits) {
       for (const View& view : kViews) {

@@ -5,7 +5,7 @@ For each build given as LABEL=PATH (e.g. before=old/bench/WindowBenchmark after=
 repetitions of all builds interleaved, one build after the other in each round: the processor time
 of the window's thread for the six real parameters of BM_Sweep at each count, in seconds, the
 medians of the rounds; then, beside them, the run of the orbit that never repeats
-(BM_WindowRun/c=-0.39...-0.58...i/N:100000000) against the plain loop of the step (BM_StepLoop),
+(BM_WindowRun/c=-0.39...-0.58...i/N:100000000) against the plain loop of the step (BM_PlainStep),
 with the loop's time per step.
 
     bench/sweep.py LABEL=PATH... [--repetitions 3] [--filter REGEX]
@@ -18,7 +18,7 @@ import subprocess
 import sys
 
 NON_REPEATING = "BM_WindowRun/c=-0.390540870218399-0.586787907346969i/N:100000000"
-LOOP = "BM_StepLoop/N:100000000"
+LOOP = "BM_PlainStep/c=-1.9/N:100000000"
 
 
 def run(path, pattern):

@@ -39,6 +39,7 @@
 #include "PlotImage.h"
 #include "ReferenceImage.h"
 #include "StrToVal.h"
+#include "frmMandelbrot.h"
 
 namespace {
 
@@ -78,11 +79,12 @@ struct Geometry {
   qreal devicePixelRatio;
 };
 
-// The window's inner plot area (4155 x 2595 twips) at several pixel ratios, and a tiny area.
-constexpr std::array<Geometry, 4> kGeometries{{
-    {{277, 173}, 1.0},
-    {{277, 173}, 1.25},
-    {{277, 173}, 2.0},
+// The window's inner plot area at several pixel ratios, and a tiny area.
+const QSize kWindowInnerSize = ui::frmMandelbrot::PlotInnerArea().size();
+const std::array<Geometry, 4> kGeometries{{
+    {kWindowInnerSize, 1.0},
+    {kWindowInnerSize, 1.25},
+    {kWindowInnerSize, 2.0},
     {{3, 2}, 1.0},
 }};
 
@@ -154,8 +156,11 @@ Images& ImagesFor(const Geometry& geometry) {
     slot.reset(new Images{{geometry.innerSize, geometry.devicePixelRatio, kBackground},
                           {geometry.innerSize, geometry.devicePixelRatio, kBackground},
                           {}});
+    slot->surface.SetCoordinates(ui::frmMandelbrot::PlotCoordinates());
+    slot->reference.SetCoordinates(ui::frmMandelbrot::PlotCoordinates());
     for (std::size_t i = 0; i < slot->defaults.size(); ++i) {
       plot::PlotImage fresh(geometry.innerSize, geometry.devicePixelRatio, kBackground);
+      fresh.SetCoordinates(ui::frmMandelbrot::PlotCoordinates());
       calc::Calculate(Defaults(fuzz::Locales()[i]), fresh);
       CheckImage(fresh, geometry);
       slot->defaults[i] = fresh.Image();

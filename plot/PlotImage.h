@@ -17,12 +17,13 @@ namespace plot {
 
 // The user coordinates of a plot surface: a point (x, y) lies at the horizontal fraction
 // (x - left) / width and the vertical fraction (y - top) / height of the inner area, measured
-// from its top-left corner. The defaults are the window's plot area's at start.
+// from its top-left corner. The defaults map the unit square onto the inner area, y downward;
+// the window sets its own scale.
 struct UserCoordinates {
   double left = 0;
-  double top = 1;
-  double width = 415.5;
-  double height = -2544.118;
+  double top = 0;
+  double width = 1;
+  double height = 1;
 };
 
 // The drawing of the plot area, kept in an image of the inner area at the device pixel ratio.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building the program needs, leaving alone what is already
 # there: with --test also what its tests need, with --ci also what fuzzing, the benchmark script
-# and the check of the shell scripts (scripts/check-scripts.sh) need, with --package what building
-# and checking the Debian package needs, with --other-processors what building and testing it for
-# 32-bit x86 and 64-bit Arm and with libc++ need (scripts/test-other-processors.sh), with
-# --windows what building Qt and the program for Windows, testing them under wine and packing them
-# need (scripts/test-windows.sh).
+# and the check of the shell scripts and of the C++ files' layout (scripts/check-scripts.sh) need,
+# with --package what building and checking the Debian package needs, with --other-processors
+# what building and testing it for 32-bit x86 and 64-bit Arm and with libc++ need
+# (scripts/test-other-processors.sh), with --windows what building Qt and the program for
+# Windows, testing them under wine and packing them need (scripts/test-windows.sh).
 #
 # It says what it is about to install and how large that is, and one line per stage; apt's and
 # dpkg's own output goes to a log file, named when a stage fails.
@@ -32,11 +32,11 @@ if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.
-  packages+=(clang libclang-rt-dev python3 shellcheck)
+  packages+=(clang libclang-rt-dev python3 shellcheck clang-format)
 fi
 if [[ "${1:-}" == "--windows" ]]; then
   # googletest is the source built for Windows; libgtest-dev lets the Linux build that the plot is
-  # compared with configure its tests, among which window-layout, which gives the plot's place.
+  # compared with configure its tests, among which WindowLayout, which gives the plot's place.
   packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales
     qt6-translations-l10n googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
 fi

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake --preset default -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF
+cmake --preset default -DBUILD_TESTING=OFF -DMANDELBROT_BUILD_BENCHMARKS=OFF
 cmake --build --preset default --target mandelbrot-model
 exec ./build/mandelbrot-model

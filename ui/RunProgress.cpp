@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "desktop/Platform.h"
-#include "desktop/WindowManners.h"
+#include "Platform.h"
+#include "WindowManners.h"
 
 namespace ui {
 

@@ -21,8 +21,8 @@
 #include "EntryLengthLimit.h"
 #include "PlotArea.h"
 #include "RunProgress.h"
+#include "WindowManners.h"
 #include "WindowMessage.h"
-#include "desktop/WindowManners.h"
 
 namespace {
 
@@ -44,6 +44,10 @@ constexpr bool WholePixels(const TwipRect& r) {
          r.width % kTwipsPerPixel == 0 && r.height % kTwipsPerPixel == 0;
 }
 static_assert(WholePixels(kClientArea), "the client area converts to whole pixels");
+
+// The plot area's scale at start: x from 0 at the left edge, one unit per iteration, y from 1 at
+// the top edge down to -2543.118 at the bottom.
+constexpr plot::UserCoordinates kPlotCoordinates{0, 1, 415.5, -2544.118};
 
 QRect FromTwips(const TwipRect& r) {
   return QRect(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
@@ -149,6 +153,10 @@ QRect frmMandelbrot::PlotInnerArea() {
   return PlotArea::InnerArea(FromTwips(plot->place));
 }
 
+plot::UserCoordinates frmMandelbrot::PlotCoordinates() {
+  return kPlotCoordinates;
+}
+
 frmMandelbrot::frmMandelbrot(QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(tr("Начальное значение"), this)),
@@ -186,8 +194,7 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   // An entry takes what a person can mean as a number, and refuses a longer text whole.
   for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new EntryLengthLimit(field);
 
-  // The plot area's user coordinates at start; each run replaces the width alone.
-  pctGraph->SetCoordinates(UserCoordinates{});
+  pctGraph->SetCoordinates(kPlotCoordinates);
   pctGraph->setFocusPolicy(Qt::NoFocus);
   cmdCalc->setDefault(true);
 

@@ -17,6 +17,10 @@ class QLineEdit;
 class QShowEvent;
 class QPushButton;
 
+namespace plot {
+struct UserCoordinates;
+}
+
 namespace ui {
 
 class PlotArea;
@@ -43,6 +47,8 @@ class frmMandelbrot : public QDialog {
   static QList<Placed> Layout();
   // The plot area's inner area within the client area, where the run draws.
   static QRect PlotInnerArea();
+  // The plot area's user coordinates at start; each run replaces the width alone.
+  static plot::UserCoordinates PlotCoordinates();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -17,8 +17,13 @@
 #   shows_windows COUNT          succeed if the program shows COUNT windows (its own and dialogs)
 #   read_layout                  set window_width, window_height, plot_inner (the plot's drawing
 #                                area) and place_NAME ("LEFT TOP WIDTH HEIGHT" within the window)
-#                                for each control NAME, as the program lays them out: from the
+#                                for each control NAME, as the program lays them out, the
+#                                window's caption, its app_id and the strokes' colours
+#                                (axis_colour, first_trace_colour, second_trace_colour): from the
 #                                tool named by WINDOW_LAYOUT
+#   shows_strokes HISTOGRAM      succeed if ImageMagick's HISTOGRAM (convert's -format %c
+#                                histogram:info:-) holds the axis's and both traces' colours
+#                                (after read_layout)
 #   control_middle NAME          set middle_x and middle_y to the middle of control NAME, within
 #                                the window (after read_layout)
 #   click_in_window NAME         click the middle of control NAME (after read_layout)
@@ -31,6 +36,10 @@
 #                                (a dialog or message box): sets dialog
 #   has_focus WINDOW             succeed if the keys go to WINDOW
 #   is_active WINDOW             succeed if WINDOW is the active one, as the window manager says
+#   dialogs_answered_by_keys ANSWER
+#                                three times over, ANSWER COUNT KEY WHAT answers a long run's
+#                                progress dialog with Escape and a zero count's message box with
+#                                Return; then the program must still run, and the test passes
 #   expect_exit STATUS SECONDS WHAT
 #                                fail unless the program exits with STATUS within SECONDS
 #   stop_program, stop_xvfb      end them and wait until they are gone
@@ -52,8 +61,9 @@ wm_pid=
 app_pid=
 window=
 status=
-# shellcheck disable=SC2034 # the window's size and plot area, set by read_layout for the caller
-window_width='' window_height='' plot_inner=''
+# shellcheck disable=SC2034 # what read_layout sets for the caller
+window_width='' window_height='' plot_inner='' caption='' app_id=''
+axis_colour='' first_trace_colour='' second_trace_colour=''
 
 # printf, since echo would turn the escapes in a tool's output into the bytes they stand for.
 fail() {
@@ -190,9 +200,24 @@ program_running() {
 }
 
 read_layout() {
-  [ -x "$WINDOW_LAYOUT" ] || fail "WINDOW_LAYOUT names no window-layout tool: '$WINDOW_LAYOUT'"
-  layout=$("$WINDOW_LAYOUT") || fail "window-layout failed"
+  [ -x "$WINDOW_LAYOUT" ] || fail "WINDOW_LAYOUT names no WindowLayout tool: '$WINDOW_LAYOUT'"
+  layout=$("$WINDOW_LAYOUT") || fail "WindowLayout failed"
   eval "$layout"
+}
+
+dialogs_answered_by_keys() {
+  for _ in 1 2 3; do
+    "$1" 10000000000 Escape "progress dialog"
+    "$1" 0 Return "message box"
+  done
+  program_running || fail "the program ended: $(tail "$work/program.log")"
+  echo "PASS"
+}
+
+shows_strokes() {
+  for colour in "$axis_colour" "$first_trace_colour" "$second_trace_colour"; do
+    printf '%s\n' "$1" | grep -q "$colour" || return 1
+  done
 }
 
 # shellcheck disable=SC2034 # middle_x and middle_y are for the caller

@@ -28,5 +28,5 @@ cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/x86_64-w64-mingw32.cmake" \
   -DCMAKE_PREFIX_PATH="$qt_prefix" -DCMAKE_CXX_FLAGS="$path_flags" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DBUILD_TESTING=$tests \
-  -DBUILD_BENCHMARKS=OFF >/dev/null
+  -DMANDELBROT_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" "${targets[@]}"

@@ -86,13 +86,13 @@ check_attributions() {
 }
 
 # The plot area's inner area within the window's client area at scale $1, as the Linux program's
-# window-layout tool gives it (read_layout).
+# WindowLayout tool gives it (read_layout, which also gives the window's size, caption and
+# colours).
 plot_crop() {
   # shellcheck disable=SC2086 # the area's four numbers
   set -- "$1" $plot_inner
   printf '%dx%d+%d+%d' $(($4 * $1)) $(($5 * $1)) $(($2 * $1)) $(($3 * $1))
 }
-caption='Модель Б.Мандельброта'
 
 # The Linux program's plot for the default entries, run with Enter, at scale $1 (Qt's scale
 # factor), written to $2.
@@ -108,10 +108,7 @@ linux_plot() {
 linux_plot_drawn() {
   import -window "$window" "$work/linux-window.png" 2>/dev/null || return 1
   convert "$work/linux-window.png" -crop "$(plot_crop "$1")" +repage "$2"
-  colours=$(convert "$2" -format %c histogram:info:-)
-  for colour in '#AAAAAA' '#000000' '#00007F'; do
-    grep -q "$colour" <<<"$colours" || return 1
-  done
+  shows_strokes "$(convert "$2" -format %c histogram:info:-)"
 }
 
 # Whether a window of the Windows program shows: sets `window`. Wine names the window's class
@@ -165,7 +162,7 @@ check_portable() {
       /f >/dev/null 2>&1
     start_windows_program "$WINEPREFIX/drive_c/$name/mandelbrot-model.exe"
     size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
-    [[ "$size" == "$((297 * scale))x$((305 * scale))" ]] ||
+    [[ "$size" == "$((window_width * scale))x$((window_height * scale))" ]] ||
       fail "at $((96 * scale)) dots per inch the window is $size"
     # Without a window manager the window has the focus it took when it showed.
     xdotool key Return
@@ -312,8 +309,8 @@ unset WINEPATH FONTCONFIG_FILE
 step "The Linux program's plot, to compare with"
 cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   >/dev/null
-cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model window-layout
-WINDOW_LAYOUT=$build/linux/tests/ui/window-layout read_layout
+cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model WindowLayout
+WINDOW_LAYOUT=$build/linux/tests/ui/WindowLayout read_layout
 for scale in 1 2; do
   linux_plot "$scale" "$work/linux-plot-$scale.png"
 done

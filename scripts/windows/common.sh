@@ -5,11 +5,8 @@
 # processor).
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 jobs=${JOBS:-$(nproc)}
-
-step() {
-  echo
-  echo "=== $* ($SECONDS s)"
-}
+# shellcheck source=scripts/lib/Step.sh
+. "$source_dir/scripts/lib/Step.sh"
 
 # Builds Qt for Windows the first time, and finds it in its cache after that.
 qt_prefix=$(bash "$source_dir/scripts/build-qt-windows.sh" | tail -n 1)

@@ -23,6 +23,7 @@
 #include "PlotImage.h"
 #include "PlotRaster.h"
 #include "ReferenceImage.h"
+#include "frmMandelbrot.h"
 
 namespace {
 
@@ -214,14 +215,19 @@ struct ExactnessCase {
   unsigned seed;
 };
 
+// The window's plot area, where most runs are drawn.
+const QSize kWindowInnerSize = ui::frmMandelbrot::PlotInnerArea().size();
+
 const Surface kSurfaces[] = {
-    {{277, 173}, 1.0, "window"},      {{277, 173}, 1.5, "window_dpr1_5"},
-    {{277, 173}, 2.0, "window_dpr2"}, {{10, 7}, 1.0, "small"},
+    {kWindowInnerSize, 1.0, "window"},
+    {kWindowInnerSize, 1.5, "window_dpr1_5"},
+    {kWindowInnerSize, 2.0, "window_dpr2"},
+    {{10, 7}, 1.0, "small"},
     {{3, 100}, 2.0, "narrow_tall"},
 };
 
 const Coordinates kCoordinates[] = {
-    {{0, 1, 415.5, -2544.118}, "start"},
+    {ui::frmMandelbrot::PlotCoordinates(), "start"},
     {{0, 2, 415.5, -4}, "full_height"},
     {{0, 2, -415.5, -4}, "leftward"},
     {{-100, -3, 250, 6.5}, "downward_offset"},
@@ -542,7 +548,7 @@ TEST_P(LongCycleTest, DrawsWhatIteratingEveryStepDraws) {
 // 246 818, found as 493 636 at 1 017 944; c = -0.7499999734027508 + 0.0001917475742593132i
 // 32 768, the longest the run keeps, found at 65 552; c = -0.74999997341563207 +
 // 0.00019170079653342648i 32 776, found at 294 936. On the
-// window's 277 columns the counts below give each column more than a period; the column where
+// window's columns the counts below give each column more than a period; the column where
 // the cycle is found, and the stretch of each column after a question to the monitor, hold
 // less, and are iterated.
 const LongCycleCase kLongCycleCases[] = {
@@ -870,8 +876,8 @@ TEST(RepeatingOrbit, LongPeriodsEndAtAnyCount) {
 }
 
 TEST(RepeatingOrbit, LongPeriodsDrawWhatIteratingEveryStepDraws) {
-  // A column of 100 000 000 / 277, some 361 000 iterations, holds eleven periods: a run that
-  // stalls hands over every point. The area shows the first 30 000 000 iterations.
+  // A column of the window's, some 361 000 of 100 000 000 iterations, holds eleven periods: a
+  // run that stalls hands over every point. The area shows the first 30 000 000 iterations.
   const UserCoordinates coordinates{0, 2, 1e8, -4};
   for (const LongPeriod& orbit : kLongPeriods) {
     for (const bool fractional : {false, true}) {
@@ -912,9 +918,9 @@ TEST(BufferedDrawing, FollowsCoordinatesChangedBetweenBlocks) {
   // The buffered image keeps segments it has not painted yet and the current column's bounds;
   // both must follow new coordinates, including a new width in the middle of a column.
   const UserCoordinates start{0, 2, 1000, -4};
-  PlotImage buffered({277, 173}, 1.0, kBackground);
+  PlotImage buffered(kWindowInnerSize, 1.0, kBackground);
   buffered.SetCoordinates(start);
-  ReferenceImage reference = InOrder({277, 173}, 1.0, start);
+  ReferenceImage reference = InOrder(kWindowInnerSize, 1.0, start);
   const auto draw = [&](float x1, float y1, float x2, float y2) {
     reference.Line(x1, y1, x2, y2, Stroke::FirstTrace);
     reference.Line(x1, -y1, x2, -y2, Stroke::SecondTrace);
@@ -1067,8 +1073,9 @@ TEST(Rasteriser, FarAwaySegmentsCrossTheAreaWhereTheyShould) {
 // --- The surface operations ------------------------------------------------------------------
 
 TEST(PlotImageTest, ImageHasTheDeviceSizeAndRatio) {
-  PlotImage image({277, 173}, 1.5, kBackground);
-  EXPECT_EQ(image.Image().size(), QSize(416, 260));
+  // Odd sides, whose device pixels at 1.5 end in halves.
+  PlotImage image({7, 5}, 1.5, kBackground);
+  EXPECT_EQ(image.Image().size(), QSize(11, 8));
   EXPECT_EQ(image.Image().devicePixelRatio(), 1.5);
 }
 

@@ -26,7 +26,7 @@ class QtTextsTest : public QObject, WindowFixture {
 void QtTextsTest::initTestCase() {
   PinLocale();
   if (!ui::InstallQtTranslations(*qApp)) {
-#ifdef REQUIRE_ALL_TESTS
+#ifdef MANDELBROT_REQUIRE_ALL_TESTS
     QFAIL("Qt's translations (qtbase_ru.qm) were not found");
 #else
     QSKIP("Qt's translations (qtbase_ru.qm) are not installed: Debian's qt6-translations-l10n");

@@ -167,7 +167,7 @@ start_weston desktop-shell.so
 start_wayland_program
 expect_window $framed_width $framed_height "at start"
 # The compositor finds the window's icon and name through the desktop entry its app id names.
-grep -q 'set_app_id("org.mandelbrot_model.MandelbrotModel")' "$work/program.log" ||
+grep -qF "set_app_id(\"$app_id\")" "$work/program.log" ||
   fail "the window names no desktop entry as its app id"
 
 # The maximise box: the window may grow for a moment, then it is back at its size.
@@ -186,7 +186,8 @@ xdotool key Return
 expect_window $framed_width $framed_height "after the message box was dismissed"
 
 # A long run with the pointer moving over the window and its progress: the run answers the
-# compositor's events while it lasts, the pointer's among them, and must outlive them; Escape then
+# compositor's events while it lasts, the pointer's among them, and must outlive them (a busy
+# cursor there ends the program, QTBUG-117067); Escape then
 # cancels it. The program's messages logged on the connection slow it down as a slower machine
 # would.
 # shellcheck disable=SC2086,SC2154 # the place's four numbers, which read_layout sets
@@ -195,7 +196,7 @@ plot_left=$1
 plot_top=$2
 plot_width=$3
 plot_height=$4
-long_run_with_pointer_motion() {
+QTBUG_117067_long_run_with_pointer_motion() {
   start_long_run $((window_x + 3)) $((window_y + 30))
   moves=0
   while [ $moves -lt 100 ] && program_running; do
@@ -214,7 +215,7 @@ long_run_with_pointer_motion() {
   expect_window $framed_width $framed_height "after long run $1 was cancelled"
 }
 for run in 1 2 3; do
-  long_run_with_pointer_motion $run
+  QTBUG_117067_long_run_with_pointer_motion $run
 done
 
 click_box 0

@@ -112,9 +112,4 @@ $(cat "$work/active.log")"
   wait_until 5 shows_windows 1 ||
     fail "$2 after a click on the window left the $3 open"
 }
-for _ in 1 2 3; do
-  key_answers_dialog_after_click 10000000000 Escape "progress dialog"
-  key_answers_dialog_after_click 0 Return "message box"
-done
-program_running || fail "the program ended: $(tail "$work/program.log")"
-echo "PASS"
+dialogs_answered_by_keys key_answers_dialog_after_click

@@ -46,6 +46,7 @@ class WindowMannersTest : public QObject, public WindowFixture {
   void activatedWindowHandsTheFocusToItsDialog();
   void closingTheWindowClosesItsDialog_data();
   void closingTheWindowClosesItsDialog();
+  void windowIsPlacedByTheSystem();
 
  private:
   // Calls `use` with WHICH shown: the window itself, the progress dialog of a long run (from
@@ -234,6 +235,16 @@ void WindowMannersTest::closingTheWindowClosesItsDialog() {
   });
   QVERIFY(!window_->isVisible());
   QTRY_VERIFY(!shown || !shown->isVisible());
+}
+
+void WindowMannersTest::windowIsPlacedByTheSystem() {
+  // A dialog moves itself to the middle of the screen as it shows, a place the window system then
+  // takes as the program's own; the window stands where the system puts a plain window.
+  QWidget plain;
+  plain.setFixedSize(window_->size());
+  plain.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&plain));
+  QCOMPARE(window_->pos(), plain.pos());
 }
 
 QTEST_MAIN(WindowMannersTest)

@@ -33,7 +33,7 @@ bool OnX11() {
 void IntroduceProgram() {
   // Wayland compositors find the window's icon and name through its desktop entry (the
   // xdg_toplevel's app id).
-  QGuiApplication::setDesktopFileName(QStringLiteral("org.mandelbrot_model.MandelbrotModel"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(MANDELBROT_APP_ID));
 }
 
 bool BusyCursorAllowed() {
