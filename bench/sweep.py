@@ -18,7 +18,7 @@ import subprocess
 import sys
 
 NON_REPEATING = "BM_WindowRun/c=-0.390540870218399-0.586787907346969i/N:100000000"
-LOOP = "BM_PlainStep/c=-1.9/N:100000000"
+LOOPS = ("BM_PlainStep/c=-1.9/N:100000000", "BM_StepLoop/N:100000000")  # its name, then its older one
 
 
 def run(path, pattern):
@@ -46,8 +46,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("builds", nargs="+", help="LABEL=PATH of a WindowBenchmark")
     parser.add_argument("--repetitions", type=int, default=3)
-    parser.add_argument("--filter", default="BM_Sweep/|" + LOOP.replace("/", "/") + "|" +
-                        NON_REPEATING.replace("+", "\\+"))
+    parser.add_argument("--filter", default="|".join(("BM_Sweep/", NON_REPEATING) + LOOPS))
     args = parser.parse_args()
     builds = [build.split("=", 1) for build in args.builds]
 
@@ -73,8 +72,8 @@ def main():
             print(f"{orbit:10}" + "".join(f"{cell:8.2f}" if cell is not None else f"{'-':>8}"
                                           for cell in cells) +
                   f"{max(cell for cell in cells if cell is not None):8.2f}")
-        if LOOP in times and NON_REPEATING in times:
-            loop = times[LOOP]
+        loop = next((times[name] for name in LOOPS if name in times), None)
+        if loop is not None and NON_REPEATING in times:
             print(f"never repeating, N = 1e8: {times[NON_REPEATING] * 1e3:.1f} ms, "
                   f"{times[NON_REPEATING] / loop:.3f} x the plain loop "
                   f"({loop * 1e3:.1f} ms, {loop / 1e8 * 1e9:.2f} ns a step)")

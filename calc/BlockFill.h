@@ -16,6 +16,7 @@
 #include "Processor.h"
 #include "RepeatSearch.h"
 #include "StateMarks.h"
+#include "UncheckedStep.h"
 
 namespace calc::detail {
 
@@ -40,19 +41,48 @@ struct BlockSteps {
   std::int64_t k = 0;  // the steps done
   kernels::PointRange range;
 
-  // The steps up to `until`, in pairs where the loop takes them so.
+  // The steps up to `until`, in pairs where the loop takes them so; where the orbit is far from
+  // overflow, without the test for it (kernels/UncheckedStep.h), unless the stretch overflows.
   [[gnu::always_inline]] void StepTo(std::int64_t until) {
+    if constexpr (kernels::kHasUncheckedStep) {
+      if (kernels::FarFromOverflow(kernels::First(point), kernels::Second(point),
+                                   kernels::First(parameter), kernels::Second(parameter))) {
+        const BlockSteps before = *this;
+        StepsTo<false>(until);
+        if (kernels::FiniteOnes(kernels::First(point), kernels::Second(point)) == 3) return;
+        *this = before;
+      }
+    }
+    StepsTo<true>(until);
+  }
+
+  template <bool Checked>
+  [[gnu::always_inline]] void StepsTo(std::int64_t until) {
+    kernels::Carried x = point;
+    const kernels::Carried c = parameter;
+    kernels::PointRange r = range;
     PlottedPoint* p = points + k;
     PlottedPoint* const end = points + until;
     if constexpr (kernels::kAdvancesInPairs) {
       for (; end - p >= 2; p += 2) {
-        kernels::AdvanceTwo<Fractional, floorBy>(point, parameter, p, range);
+        if constexpr (Checked) {
+          kernels::AdvanceTwo<Fractional, floorBy>(x, c, p, r);
+        } else {
+          kernels::Carried first;
+          kernels::AdvanceTwoKeeping<Fractional, floorBy, false>(x, c, p, r, first);
+        }
       }
     }
     for (; p != end; ++p) {
-      AdvanceCarried<Fractional, floorBy>(point, parameter, *p);
-      if constexpr (kernels::kRangeInLoop) range.Add(*p);
+      if constexpr (Checked) {
+        AdvanceCarried<Fractional, floorBy>(x, c, *p);
+      } else {
+        kernels::AdvanceUnchecked<Fractional, floorBy>(x, c, *p);
+      }
+      if constexpr (kernels::kRangeInLoop) r.Add(*p);
     }
+    point = x;
+    range = r;
     k = until;
   }
 
@@ -72,11 +102,32 @@ struct BlockSteps {
     }
   }
 
-  // WatchTo up to `until`, no state saved on the way. A return found at the first of a pair
-  // leaves the second's point stored and in the range: more room than the points need, which
-  // changes nothing drawn.
+  // WatchTo up to `until`, no state saved on the way; where the orbit is far from overflow,
+  // without the test for it, as StepTo.
   [[gnu::always_inline]] bool WatchPart(std::int64_t until, RepeatSearch& search,
                                         std::int64_t before) {
+    if constexpr (kernels::kHasUncheckedStep) {
+      if (kernels::FarFromOverflow(kernels::First(point), kernels::Second(point),
+                                   kernels::First(parameter), kernels::Second(parameter))) {
+        const BlockSteps start = *this;
+        const Watched watched = WatchSteps<false>(until, search, before);
+        if (watched != Watched::Overflowed) return watched == Watched::Found;
+        *this = start;
+      }
+    }
+    return WatchSteps<true>(until, search, before) == Watched::Found;
+  }
+
+  enum class Watched { Done, Found, Overflowed };
+
+  // The steps of WatchPart, each tested for overflow where `Checked`; unchecked, the stretch
+  // ends as Overflowed at a state that is not finite, where the search looks or at its end, and
+  // the search looks at finite states alone, which it may look at again. A return found at the
+  // first of a pair leaves the second's point stored and in the range: more room than the points
+  // need, which changes nothing drawn.
+  template <bool Checked>
+  [[gnu::always_inline]] Watched WatchSteps(std::int64_t until, RepeatSearch& search,
+                                            std::int64_t before) {
     // The loop's values in locals of its own, so that they stay in registers beside the search's
     // call, which is rare.
     kernels::Carried x = point;
@@ -85,41 +136,57 @@ struct BlockSteps {
     kernels::MarkTest test = kernels::MakeMarkTest(search.SavedX1(), search.Mask());
     PlottedPoint* p = points + k;
     PlottedPoint* const end = points + until;
-    bool found = false;
+    Watched watched = Watched::Done;
+    // Whether the search, looking at `state` after iteration `at`, finds a return.
+    const auto look = [&](const kernels::Carried& state, std::int64_t at) {
+      if (!Checked && kernels::FiniteOnes(kernels::First(state), kernels::Second(state)) != 3) {
+        watched = Watched::Overflowed;
+        return true;
+      }
+      if (!search.Look(at, kernels::First(state), kernels::Second(state))) return false;
+      watched = Watched::Found;
+      return true;
+    };
     if constexpr (kernels::kAdvancesInPairs) {
       for (; end - p >= 2; p += 2) {
         kernels::Carried first;
-        kernels::AdvanceTwoKeeping<Fractional, floorBy>(x, c, p, r, first);
+        kernels::AdvanceTwoKeeping<Fractional, floorBy, Checked>(x, c, p, r, first);
         if (kernels::HitEither(first, x, test) != 0) [[unlikely]] {
           const std::int64_t at = before + (p - points) + 1;
-          if (search.Look(at, kernels::First(first), kernels::Second(first))) {
+          if (look(first, at)) {
             x = first;
             p += 1;
-            found = true;
             break;
           }
-          if (search.Look(at + 1, kernels::First(x), kernels::Second(x))) {
+          if (look(x, at + 1)) {
             p += 2;
-            found = true;
             break;
           }
           test = kernels::MakeMarkTest(search.SavedX1(), search.Mask());
         }
       }
     }
-    for (; !found && p != end;) {
-      AdvanceCarried<Fractional, floorBy>(x, c, *p);
+    for (; watched == Watched::Done && p != end;) {
+      if constexpr (Checked) {
+        AdvanceCarried<Fractional, floorBy>(x, c, *p);
+      } else {
+        kernels::AdvanceUnchecked<Fractional, floorBy>(x, c, *p);
+      }
       if constexpr (kernels::kRangeInLoop) r.Add(*p);
       ++p;
       if (kernels::Hit(x, test) != 0) [[unlikely]] {
-        found = search.Look(before + (p - points), kernels::First(x), kernels::Second(x));
+        look(x, before + (p - points));
         test = kernels::MakeMarkTest(search.SavedX1(), search.Mask());
       }
+    }
+    if (!Checked && watched == Watched::Done &&
+        kernels::FiniteOnes(kernels::First(x), kernels::Second(x)) != 3) {
+      watched = Watched::Overflowed;
     }
     point = x;
     range = r;
     k = p - points;
-    return found;
+    return watched;
   }
 };
 

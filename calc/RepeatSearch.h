@@ -125,6 +125,8 @@ inline bool RepeatSearch::LookUp(std::int64_t iteration, double x1, double x2) {
     const Slot& slot = slots_[s];
     if (slot.at < 0) break;
     if (slot.x1 == b1 && slot.x2 == b2) {
+      // The same state looked at again, after a stretch taken again, is no return.
+      if (slot.at == iteration) return false;
       period_ = iteration - slot.at;
       return true;
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Processor.h"
+#include "UncheckedStep.h"
 
 namespace kernels {
 
@@ -46,14 +47,22 @@ struct MarkTest {
   return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(marked, same))) & 5;
 }
 
-// processor::AdvanceTwo, the state after the first of the two iterations kept in `first`.
-template <bool Fractional, FloorBy floorBy>
+// AdvanceTwo, the state after the first of the two iterations kept in `first`; without the test
+// for overflow unless `Checked` (UncheckedStep.h).
+template <bool Fractional, FloorBy floorBy, bool Checked = true>
 [[gnu::always_inline]] inline void AdvanceTwoKeeping(Carried& point, const Carried& parameter,
                                                      PlottedPoint* two, PointRange& range,
                                                      Carried& first) {
-  const __m128 one = AdvanceInVectors<Fractional, floorBy>(point, parameter, two[0]);
+  const auto step = [&](PlottedPoint& plotted) {
+    if constexpr (Checked) {
+      return AdvanceInVectors<Fractional, floorBy>(point, parameter, plotted);
+    } else {
+      return AdvanceUnchecked<Fractional, floorBy>(point, parameter, plotted);
+    }
+  };
+  const __m128 one = step(two[0]);
   first = point;
-  const __m128 other = AdvanceInVectors<Fractional, floorBy>(point, parameter, two[1]);
+  const __m128 other = step(two[1]);
   range.AddTwo(_mm_movelh_ps(one, other));
 }
 
@@ -79,7 +88,7 @@ struct MarkTest {
 }
 
 // No pairs (kAdvancesInPairs is false).
-template <bool Fractional, FloorBy>
+template <bool Fractional, FloorBy, bool Checked = true>
 void AdvanceTwoKeeping(Carried& point, const Carried& parameter, PlottedPoint* two,
                        PointRange& range, Carried& first);
 

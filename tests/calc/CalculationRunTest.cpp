@@ -480,6 +480,70 @@ TEST(CalculationRunInBlocks, MonitorIsAskedAtTheSameIterations) {
   EXPECT_EQ(surface.lines.size(), 1 + 4 * std::size_t(calc::kCheckInterval));
 }
 
+// The run's block loop, which leaves out the test for overflow while the orbit is far from it and
+// takes a stretch again where it overflowed, against the plain step, point by point, across the
+// iterations where orbits escape and their components are kept: with and without the search,
+// in blocks of several lengths, in both views.
+TEST(CalculationRunInBlocks, StepsAsThePlainStepAcrossOverflow) {
+  struct Case {
+    const char* name;
+    double x1, x2, q1, q2;
+  };
+  const Case cases[] = {
+      {"defaults, both components kept from iteration 12", 0.6, 0.6, 0.7, 0.3},
+      {"escaping from 0", 0, 0, 0.3, 0.5},
+      {"first component kept at 1e200", 1e100, 0, 0, 1e-300},
+      {"near the bound of the unchecked step", 0x1p499, 0x1p499, 0, 0},
+      {"a huge parameter", 0, 0, 1e306, -1e306},
+      {"bounded", 0, 0, -1.9, 0},
+  };
+  constexpr std::int64_t kIterations = 3000;
+  for (const Case& c : cases) {
+    for (const bool fractional : {false, true}) {
+      std::vector<PlottedPoint> expected(kIterations);
+      {
+        kernels::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
+        for (PlottedPoint& p : expected) {
+          fractional ? kernels::reference::AdvancePlain<true>(orbit, p)
+                     : kernels::reference::AdvancePlain<false>(orbit, p);
+        }
+      }
+      for (const bool watch : {false, true}) {
+        for (const std::int64_t blockLength : {1, 7, 4096}) {
+          SCOPED_TRACE(std::string(c.name) + (fractional ? ", fractional" : "") +
+                       (watch ? ", searching" : "") + ", blocks of " + std::to_string(blockLength));
+          const calc::detail::Fill fill = fractional
+                                              ? (watch ? calc::detail::ChooseFill<true, true>()
+                                                       : calc::detail::ChooseFill<true, false>())
+                                              : (watch ? calc::detail::ChooseFill<false, true>()
+                                                       : calc::detail::ChooseFill<false, false>());
+          kernels::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
+          calc::detail::RepeatSearch search;
+          std::vector<PlottedPoint> points(kIterations);
+          std::int64_t done = 0;
+          while (done < kIterations && search.Period() == 0) {
+            kernels::PlottedRange range;
+            done += fill(orbit, points.data() + done, std::min(blockLength, kIterations - done),
+                         static_cast<double>(done + 1), search, range);
+          }
+          ASSERT_GT(done, 0);
+          // The same bits, or NaN for both: the loop's NaN need not be the plain step's one.
+          const auto same = [](float a, float b) {
+            return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+                   (a != a && b != b);
+          };
+          for (std::int64_t i = 0; i < done; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            ASSERT_TRUE(same(points[at].first, expected[at].first) &&
+                        same(points[at].second, expected[at].second))
+                << "iteration " << i + 1;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The state after `iterations` iterations of z -> z^2 + c from 0 by the plain step.
 struct PlainState {
   double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
