@@ -30,7 +30,7 @@ def run(path, pattern):
         if entry.get("run_type") == "aggregate":
             continue
         scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[entry.get("time_unit", "ns")]
-        times[entry["run_name"]] = entry["cpu_time"] * scale
+        times[entry["run_name"].replace("/iterations:1", "")] = entry["cpu_time"] * scale
     return times
 
 
@@ -63,10 +63,12 @@ def main():
     for label, _ in builds:
         times = medians[label]
         sweep = [name for name in times if name.startswith("BM_Sweep/")]
-        orbits = list(dict.fromkeys(name.split("/")[1] for name in sweep))
-        counts = list(dict.fromkeys(name.split("/")[2] for name in sweep))
+        orbits = sorted(set(name.split("/")[1] for name in sweep),
+                        key=lambda orbit: -float(orbit.split("=")[1]))
+        counts = sorted(set(name.split("/")[2] for name in sweep),
+                        key=lambda count: int(count.split(":")[1]))
         print(f"\n## {label}")
-        print(f"{'z = 0':10}" + "".join(f"{count_label(c):>8}" for c in counts) + f"{'worst':>8}")
+        print(f"{'z = 0':10}" + "".join(f"{count_label(c):>8}" for c in counts) + f"{'most':>8}")
         for orbit in orbits:
             cells = [times.get(f"BM_Sweep/{orbit}/{c}") for c in counts]
             print(f"{orbit:10}" + "".join(f"{cell:8.2f}" if cell is not None else f"{'-':>8}"

@@ -56,6 +56,17 @@ struct BlockSteps {
     StepsTo<true>(until);
   }
 
+  // One step, tested for overflow where `Checked`.
+  template <bool Checked>
+  [[gnu::always_inline]] static void Step(kernels::Carried& x, const kernels::Carried& c,
+                                          PlottedPoint& plotted) {
+    if constexpr (Checked) {
+      AdvanceCarried<Fractional, floorBy>(x, c, plotted);
+    } else {
+      kernels::AdvanceUnchecked<Fractional, floorBy>(x, c, plotted);
+    }
+  }
+
   template <bool Checked>
   [[gnu::always_inline]] void StepsTo(std::int64_t until) {
     kernels::Carried x = point;
@@ -74,11 +85,7 @@ struct BlockSteps {
       }
     }
     for (; p != end; ++p) {
-      if constexpr (Checked) {
-        AdvanceCarried<Fractional, floorBy>(x, c, *p);
-      } else {
-        kernels::AdvanceUnchecked<Fractional, floorBy>(x, c, *p);
-      }
+      Step<Checked>(x, c, *p);
       if constexpr (kernels::kRangeInLoop) r.Add(*p);
     }
     point = x;
@@ -167,11 +174,7 @@ struct BlockSteps {
       }
     }
     for (; watched == Watched::Done && p != end;) {
-      if constexpr (Checked) {
-        AdvanceCarried<Fractional, floorBy>(x, c, *p);
-      } else {
-        kernels::AdvanceUnchecked<Fractional, floorBy>(x, c, *p);
-      }
+      Step<Checked>(x, c, *p);
       if constexpr (kernels::kRangeInLoop) r.Add(*p);
       ++p;
       if (kernels::Hit(x, test) != 0) [[unlikely]] {

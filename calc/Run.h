@@ -72,7 +72,7 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
       if constexpr (CoverSurface<S>) {
         if (recordedPeriod > 0 && WorthRecording(lastIteration - I + 1, recordedPeriod)) {
           if (const auto drawn =
-                  DrawLongCycle<Fractional>(orbit, I, N, surface, monitor, recordedPeriod, sizes)) {
+                  DrawRecordedCycle<Fractional>(orbit, I, N, surface, monitor, recordedPeriod, sizes)) {
             return *drawn;
           }
         }
