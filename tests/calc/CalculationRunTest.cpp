@@ -621,7 +621,7 @@ TEST(CycleSearch, FindsThePeriodSoonAfterItsFirstReturn) {
         const calc::detail::Fill fill = fractional ? calc::detail::ChooseFill<true, true>()
                                                    : calc::detail::ChooseFill<false, true>();
         std::int64_t done = 0;
-        while (search.Period() == 0 && done < latest) {
+        while (search.Period() == 0 && static_cast<double>(done) < latest) {
           kernels::PlottedRange range;
           done +=
               fill(orbit, points.data(), blockLength, static_cast<double>(done + 1), search, range);
@@ -632,7 +632,7 @@ TEST(CycleSearch, FindsThePeriodSoonAfterItsFirstReturn) {
         } else {
           EXPECT_EQ(done, foundAt);
         }
-        EXPECT_LE(done, latest) << "entered at " << first;
+        EXPECT_LE(static_cast<double>(done), latest) << "entered at " << first;
         ASSERT_EQ(search.Period(), c.period);
         // The period, by the plain step from the state the search stopped at.
         PlainState stopped{orbit.X1, orbit.X2, orbit.X1, orbit.X2};
