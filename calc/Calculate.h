@@ -1,9 +1,9 @@
 #pragma once
 
-// Calculate: one calculation run as the window starts it, the entries read into a request
-// (Request.h), the plot surface prepared, and the request run on it (Run.h). The run knows no
-// widgets: it is handed the entry texts and the options as a RunInputs value and draws through a
-// PlotSurface; the window provides the real ones, the tests plain values and recording fakes.
+// One calculation as the window starts it: the entries read into a request (Request.h), the plot
+// surface prepared, and the request run on it (Run.h). The calculation knows no widgets: it is
+// handed the entry texts, the locale and the view as one RunInputs value, and draws through a
+// PlotSurface, which the window provides and the tests record.
 
 #include <variant>
 

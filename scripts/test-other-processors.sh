@@ -44,7 +44,9 @@ step "build-libcxx: clang with libc++, compiling only"
 cmake -S . -B build-libcxx -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
   -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DBUILD_TESTING=ON -DMANDELBROT_BUILD_BENCHMARKS=OFF
-mapfile -t objects < <(ninja -C build-libcxx -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+# The layers' probes are made not to compile: they stay out.
+mapfile -t objects < <(ninja -C build-libcxx -t targets all |
+  sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v '/LayerProbe-')
 ninja -C build-libcxx -j "$jobs" "${objects[@]}"
 
 step "All builds passed"
