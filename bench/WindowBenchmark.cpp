@@ -38,7 +38,7 @@ const Orbit kOrbits[] = {
     {"defaults", "0,6", "0,6", "0,7", "0,3"},
     {"c=0.3+0.5i", "0", "0", "0,3", "0,5"},
     {"c=-1.9", "0", "0", "-1,9", "0"},
-    // A period of 32768, the longest drawn from its points.
+    // A period of 32768, the longest the run keeps the points of; drawn from a record of it.
     {"period=32768", "0", "0", "-0,7499999734027508", "0,0001917475742593132"},
     // An orbit that never repeats within reach, both traces moving.
     {"c=-0.390540870218399-0.586787907346969i", "0", "0", "-0,390540870218399",

@@ -38,6 +38,15 @@ namespace calc {
 
 namespace detail {
 
+// Whether a cycle of `period` iterations is drawn from its points kept: one short enough to keep,
+// unless the surface draws a column from covers and the period spans two of a record's blocks,
+// where a column of a period or more costs one block of steps rather than a period of points.
+template <TraceSurface S>
+bool Kept(std::int64_t period, CycleSearch search, RecordSizes sizes) {
+  if (period > kLongestKeptPeriod || search == CycleSearch::Recorded) return false;
+  return !CoverSurface<S> || period < 2 * sizes.leastBlock;
+}
+
 // The run's loop: blocks of iterations, each drawn on the surface as one. A cycle to be drawn
 // from a record is drawn from the next question to the monitor on, so that the record is made
 // where the run was asked last.
@@ -71,8 +80,8 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
       if (!monitor.Continue(I - 1, N)) return {Status::Cancelled, Entry::N, I - 1};
       if constexpr (CoverSurface<S>) {
         if (recordedPeriod > 0 && WorthRecording(lastIteration - I + 1, recordedPeriod)) {
-          if (const auto drawn =
-                  DrawRecordedCycle<Fractional>(orbit, I, N, surface, monitor, recordedPeriod, sizes)) {
+          if (const auto drawn = DrawRecordedCycle<Fractional>(orbit, I, N, surface, monitor,
+                                                               recordedPeriod, sizes)) {
             return *drawn;
           }
         }
@@ -83,7 +92,7 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
       // The orbit repeats: from iteration I on, its points are those of one period, in turn.
       watching = false;
       fill = ChooseFill<Fractional, false>();
-      if (repeats.Period() <= kLongestKeptPeriod && search != CycleSearch::Recorded) {
+      if (Kept<S>(repeats.Period(), search, sizes)) {
         return DrawKeptCycle<Fractional>(orbit, I, N, surface, monitor, repeats.Period());
       }
       recordedPeriod = repeats.Period();

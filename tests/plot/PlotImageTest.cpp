@@ -219,10 +219,8 @@ struct ExactnessCase {
 const QSize kWindowInnerSize = ui::frmMandelbrot::PlotInnerArea().size();
 
 const Surface kSurfaces[] = {
-    {kWindowInnerSize, 1.0, "window"},
-    {kWindowInnerSize, 1.5, "window_dpr1_5"},
-    {kWindowInnerSize, 2.0, "window_dpr2"},
-    {{10, 7}, 1.0, "small"},
+    {kWindowInnerSize, 1.0, "window"},      {kWindowInnerSize, 1.5, "window_dpr1_5"},
+    {kWindowInnerSize, 2.0, "window_dpr2"}, {{10, 7}, 1.0, "small"},
     {{3, 100}, 2.0, "narrow_tall"},
 };
 
@@ -573,12 +571,11 @@ const LongCycleCase kLongCycleCases[] = {
       {"80000000", "0", "0", "-1.5906133081366143", "0", false},
       kWindow,
       kFullHeight}},
+    // Short enough to keep its points, but drawn from a record on the plot image all the same.
     {{"period_32768_at_the_table_limit",
       {"12000000", "0", "0", "-0.7499999734027508", "0.0001917475742593132", false},
       kWindow,
-      {{0, 0.5, 415.5, -1.5}, "around_-0.75"}},
-     std::numeric_limits<double>::infinity(),
-     false},
+      {{0, 0.5, 415.5, -1.5}, "around_-0.75"}}},
     {{"period_32776_just_above_the_table_limit",
       {"12000000", "0", "0", "-0.74999997341563207", "0.00019170079653342648", false},
       kWindow,
@@ -689,6 +686,15 @@ const BoundaryCase kBoundaryCases[] = {
      kRecordBoundaries,
      {15, 16, 17, 5.5, 7, 33.3},
      {0, 1, 2}},
+    // Short enough to keep, but two blocks long: drawn from a record as found.
+    {"found_period_16_from_its_record",
+     "0.3",
+     "0.5",
+     calc::CycleSearch::On,
+     {4, 8, 8},
+     BoundaryCase::From::Recorded,
+     kRecordBoundaries,
+     {15, 16, 17, 9.5}},
     {"recorded_period_5",
      "-0.5",
      "0.5",
