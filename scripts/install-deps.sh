@@ -11,8 +11,10 @@
 # dpkg's own output goes to a log file, named when a stage fails.
 set -euo pipefail
 
+# Qt's own texts (the entries' context menu, the standard buttons) come in Russian from
+# qt6-translations-l10n.
 packages=(g++ cmake ninja-build qt6-base-dev libgl-dev libxkbcommon-dev
-  libxcb1-dev fonts-dejavu-core)
+  libxcb1-dev fonts-dejavu-core qt6-translations-l10n)
 architectures=()
 if [[ "${1:-}" == "--other-processors" ]]; then
   # The libraries for the other processors are Debian's own, installed beside the native ones.
@@ -27,8 +29,8 @@ if [[ "${1:-}" == "--other-processors" ]]; then
 fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
-    dbus-daemon python3-pyatspi weston qt6-wayland openbox fluxbox icewm i3-wm procps
-    qt6-translations-l10n)
+    dbus-daemon python3-pyatspi weston sway mutter qt6-wayland openbox fluxbox icewm i3-wm kwin-x11
+    procps)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.
@@ -38,11 +40,11 @@ if [[ "${1:-}" == "--windows" ]]; then
   # googletest is the source built for Windows; libgtest-dev lets the Linux build that the plot is
   # compared with configure its tests, among which WindowLayout, which gives the plot's place.
   packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales
-    qt6-translations-l10n googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
+    googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
-    file xvfb xdotool x11-utils imagemagick procps qt6-translations-l10n autopkgtest blhc
+    file xvfb xdotool x11-utils imagemagick procps autopkgtest blhc
     piuparts mmdebstrap)
 fi
 
@@ -57,9 +59,11 @@ done
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
   if ! command -v sudo >/dev/null; then
+    # A minimal Debian has no sudo: su asks for root's password.
     echo "These packages are missing: ${missing[*]}" >&2
-    echo "Install them as root with:" >&2
-    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "There is no sudo here to install them with. Install them as root:" >&2
+    echo "  su - -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+    echo "and run this again." >&2
     exit 1
   fi
   as_root=(sudo)

@@ -44,7 +44,7 @@ class PlotArea : public QFrame {
   // taking of the traces stays inside the run's loop.
   bool SetWidth(float width) { return image_.SetWidth(width); }
   void Clear() {
-    if (ratio_ != devicePixelRatioF() || size_ != contentsRect().size() ||
+    if (ratio_ != ImageRatio() || size_ != contentsRect().size() ||
         background_ != palette().color(QPalette::Base))
       Recreate();
     image_.Clear();
@@ -75,10 +75,16 @@ class PlotArea : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // A new, empty image of the inner area at the current device pixel ratio and background, with
-  // the same user coordinates.
+  // The pixel ratio for a new image: the one of the buffer the window was last painted into,
+  // which on Wayland may differ from the widget's (PlotRatio.h).
+  qreal ImageRatio() const;
+  // A new, empty image of the inner area at that ratio and the current background, with the
+  // same user coordinates.
   void Recreate();
 
+  // The device pixel ratio of the buffer the area was last painted into, or 0 before the first
+  // paint.
+  qreal bufferRatio_ = 0;
   qreal ratio_;
   QSize size_;
   QColor background_;

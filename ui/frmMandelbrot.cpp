@@ -18,6 +18,7 @@
 
 #include "Calculate.h"
 #include "Characters.h"
+#include "Counts.h"
 #include "EntryLengthLimit.h"
 #include "PlotArea.h"
 #include "RunProgress.h"
@@ -281,7 +282,7 @@ void frmMandelbrot::DescribePlot(const calc::RunOutcome& outcome, bool fractiona
                         : tr("Вычисление отменено, нарисовано итераций: %1."))
           : (fractional ? tr("Нарисовано итераций: %1, только дробные части.")
                         : tr("Нарисовано итераций: %1."));
-  pctGraph->Describe(text.arg(Locale().toString(static_cast<qlonglong>(outcome.iterations))));
+  pctGraph->Describe(text.arg(CountText(static_cast<qint64>(outcome.iterations))));
 }
 
 void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
@@ -301,10 +302,9 @@ void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
       text = tr("Количество итераций должно быть числом, отличным от нуля.");
       break;
     case Status::CountTooLarge:
-      // The locale groups digits with a no-break space where it groups them with a space
-      // (U+00A0, U+202F, both in the window's font): the number stays on one line.
+      // Its digits are grouped with no-break spaces: the number stays on one line.
       text = tr("Слишком большое количество итераций: допускается не более %1.")
-                 .arg(Locale().toString(static_cast<qlonglong>(calc::kCountLimit) - 1));
+                 .arg(CountText(static_cast<qint64>(calc::kCountLimit) - 1));
       break;
     case Status::CountBeyondSingle:
       text = tr("Количество итераций выходит за пределы допустимого диапазона.");

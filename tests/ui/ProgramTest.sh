@@ -13,11 +13,8 @@ screenshot=$3
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
+require_built_tool "$send_delete" "the WM_DELETE_WINDOW sender"
 require_tools Xvfb xdotool xprop import convert
-if [ ! -x "$send_delete" ]; then
-  skip_test "no WM_DELETE_WINDOW sender, built only with the X11 development files" \
-    "(Debian: apt install libx11-dev, then configure again)"
-fi
 
 read_layout
 start_xvfb

@@ -15,13 +15,8 @@ platforms=$2
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
+require_qt_wayland "$platforms"
 require_tools Xvfb weston xdotool import convert
-# The program's own Qt may lack the Wayland platform (a build for another processor). Qt before
-# 6.10 names its plugin libqwayland-generic.so, Qt 6.10 and later libqwayland.so.
-if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ] &&
-  [ ! -e "$platforms/libqwayland.so" ]; then
-  skip_test "not installed: Qt's Wayland platform in $platforms (Debian: apt install qt6-wayland)"
-fi
 
 # weston's screen, and the colour of its background under the desktop shell.
 screen_width=600
@@ -34,22 +29,7 @@ start_weston() {
   runtime=$work/runtime-$1
   mkdir -m 700 "$runtime"
   socket=mandelbrot-test-$$
-  # A plain background and nothing else on the screen, so that the window is what differs from
-  # it; no on-screen keyboard, no animations, no screen locking.
-  cat >"$work/weston.ini" <<INI
-[core]
-idle-time=0
-[shell]
-background-color=0xff${background#\#}
-panel-position=none
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-[input-method]
-path=
-INI
+  write_weston_config "$work/weston.ini" "$background"
   XDG_RUNTIME_DIR=$runtime weston --config="$work/weston.ini" --backend=x11-backend.so \
     --shell="$1" --socket="$socket" --width=$screen_width --height=$screen_height \
     >"$work/weston.log" 2>&1 &

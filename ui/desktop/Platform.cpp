@@ -44,6 +44,11 @@ bool BusyCursorAllowed() {
   return !OnWayland();
 }
 
+bool BufferMayBeShrunk() {
+  // Qt 6.5 and later take fractional scales through wp_fractional_scale_v1 and draw at them.
+  return QT_VERSION < QT_VERSION_CHECK(6, 5, 0) && OnWayland();
+}
+
 int LeaveProgram(int status) {
   // Qt 6.4's Wayland platform may deadlock as it shuts down: its event thread waits in
   // wl_display_read_events for a read the main thread never finishes, while the main thread waits
