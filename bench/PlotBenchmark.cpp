@@ -56,7 +56,8 @@ const Orbit kOrbits[] = {
     {"z=1e100", "1e100", "0", "0", "0", true},
     // The first iteration overflows and keeps 0, from which c = -1.9 goes on.
     {"z=1e200,c=-1.9", "1e200", "0", "-1.9", "0", false},
-    // A period of 32768, the longest drawn from its points, found by some 65 600 iterations.
+    // A period of 32768, the longest the run keeps the points of, found by some 65 600
+    // iterations; on the plot image, drawn from a record of it.
     {"period=32768", "0", "0", "-0.7499999734027508", "0.0001917475742593132", true},
 };
 

@@ -18,7 +18,7 @@ namespace calc {
 // surface that draws segment by segment is served through SegmentTraces, so there is one loop.
 template <PlotSurface S, RunMonitor M = NoMonitor>
 RunOutcome Calculate(const RunInputs& inputs, S& surface, M&& monitor = M{},
-                     CycleSearch search = CycleSearch::On) {
+                     CycleSearch search = CycleSearch::On, RecordSizes sizes = {}) {
   const std::variant<Request, RunOutcome> read = ReadRequest(inputs);
   if (const RunOutcome* refused = std::get_if<RunOutcome>(&read)) return *refused;
   const Request& request = std::get<Request>(read);
@@ -30,10 +30,10 @@ RunOutcome Calculate(const RunInputs& inputs, S& surface, M&& monitor = M{},
   surface.Line(0.0f, 0.0f, width, 0.0f, Stroke::Axis);
 
   if constexpr (TraceSurface<S>) {
-    return RunRequest(request, inputs.fractionalView, surface, monitor, search);
+    return RunRequest(request, inputs.fractionalView, surface, monitor, search, sizes);
   } else {
     SegmentTraces<S> traces(surface);
-    return RunRequest(request, inputs.fractionalView, traces, monitor, search);
+    return RunRequest(request, inputs.fractionalView, traces, monitor, search, sizes);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a stretch of segments leaves in one column of pixels, as rows: the run draws a column that
-// holds a whole long cycle from such a record rather than from its segments (calc/LongCycle.h).
+// holds a stretch of a long cycle from such a record rather than from its segments
+// (calc/PeriodRecord.h).
 
 #include <cstdint>
 #include <vector>

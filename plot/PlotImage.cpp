@@ -143,8 +143,9 @@ calc::TraceBlock PlotImage::StartColumn(float x) {
   crossing_ = true;
   crossingX_ = x;
   const double device = DeviceX(x);
-  if (device >= 0 && device < deviceWidthF_) {
-    SetColumn(static_cast<int>(device));
+  if (device >= 0 && device <= deviceWidthF_) {
+    // The area's right edge belongs to its last column.
+    SetColumn(std::min(static_cast<int>(device), deviceWidth_ - 1));
   } else {
     ForgetColumn();
   }
@@ -190,9 +191,14 @@ void PlotImage::SetColumn(int column) {
     return OrderKey(static_cast<float>(std::clamp<double>(x, -std::numeric_limits<float>::max(),
                                                           std::numeric_limits<float>::max())));
   };
+  // The last column holds the area's right edge too, as the rasteriser paints it there.
+  const bool lastColumn = column == deviceWidth_ - 1;
+  const auto leftOfRight = [&](double device) {
+    return lastColumn ? device <= right : device < right;
+  };
   const auto fromLeft = [&](std::int64_t k) { return atKey(k) >= left; };
-  const auto pastRight = [&](std::int64_t k) { return !(atKey(k) < right); };
-  const auto beforeRight = [&](std::int64_t k) { return atKey(k) < right; };
+  const auto pastRight = [&](std::int64_t k) { return !leftOfRight(atKey(k)); };
+  const auto beforeRight = [&](std::int64_t k) { return leftOfRight(atKey(k)); };
   const auto pastLeft = [&](std::int64_t k) { return !(atKey(k) >= left); };
   const std::int64_t lo = OrderKey(-std::numeric_limits<float>::max());
   const std::int64_t hi = OrderKey(std::numeric_limits<float>::max());
@@ -208,7 +214,7 @@ void PlotImage::SetColumn(int column) {
   // The bounds must themselves lie in the column; with coordinates that break the mapping's
   // monotony (not finite ones) no point is stored.
   const auto inside = [&](std::int64_t k) {
-    return k >= lo && k <= hi && atKey(k) >= left && atKey(k) < right;
+    return k >= lo && k <= hi && atKey(k) >= left && leftOfRight(atKey(k));
   };
   if (first <= last && inside(first) && inside(last)) {
     columnFirstX_ = FromOrderKey(first);

@@ -480,16 +480,114 @@ TEST(CalculationRunInBlocks, MonitorIsAskedAtTheSameIterations) {
   EXPECT_EQ(surface.lines.size(), 1 + 4 * std::size_t(calc::kCheckInterval));
 }
 
-// The cycle search looks at every eighth iteration only. The multiple of the period it reports,
-// found in blocks of several lengths: four periods at most for an odd period, two for one twice an
-// odd number, the period itself for a multiple of four (eight, sixteen and eight periods when the
-// search looked at the saved state alone). Each period is checked by the plain step first: the
-// state the search stopped at comes back after exactly that many iterations and not before.
-TEST(CycleSearch, ReportsASmallMultipleOfThePeriod) {
+// The run's block loop, which leaves out the test for overflow while the orbit is far from it and
+// takes a stretch again where it overflowed, against the plain step, point by point, across the
+// iterations where orbits escape and their components are kept: with and without the search,
+// in blocks of several lengths, in both views.
+TEST(CalculationRunInBlocks, StepsAsThePlainStepAcrossOverflow) {
+  struct Case {
+    const char* name;
+    double x1, x2, q1, q2;
+  };
+  const Case cases[] = {
+      {"defaults, both components kept from iteration 12", 0.6, 0.6, 0.7, 0.3},
+      {"escaping from 0", 0, 0, 0.3, 0.5},
+      {"first component kept at 1e200", 1e100, 0, 0, 1e-300},
+      {"near the bound of the unchecked step", 0x1p499, 0x1p499, 0, 0},
+      {"a huge parameter", 0, 0, 1e306, -1e306},
+      {"bounded", 0, 0, -1.9, 0},
+  };
+  constexpr std::int64_t kIterations = 3000;
+  for (const Case& c : cases) {
+    for (const bool fractional : {false, true}) {
+      std::vector<PlottedPoint> expected(kIterations);
+      {
+        kernels::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
+        for (PlottedPoint& p : expected) {
+          fractional ? kernels::reference::AdvancePlain<true>(orbit, p)
+                     : kernels::reference::AdvancePlain<false>(orbit, p);
+        }
+      }
+      for (const bool watch : {false, true}) {
+        for (const std::int64_t blockLength : {1, 7, 4096}) {
+          SCOPED_TRACE(std::string(c.name) + (fractional ? ", fractional" : "") +
+                       (watch ? ", searching" : "") + ", blocks of " + std::to_string(blockLength));
+          const calc::detail::Fill fill = fractional
+                                              ? (watch ? calc::detail::ChooseFill<true, true>()
+                                                       : calc::detail::ChooseFill<true, false>())
+                                              : (watch ? calc::detail::ChooseFill<false, true>()
+                                                       : calc::detail::ChooseFill<false, false>());
+          kernels::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
+          calc::detail::RepeatSearch search;
+          std::vector<PlottedPoint> points(kIterations);
+          std::int64_t done = 0;
+          while (done < kIterations && search.Period() == 0) {
+            kernels::PlottedRange range;
+            done += fill(orbit, points.data() + done, std::min(blockLength, kIterations - done),
+                         static_cast<double>(done + 1), search, range);
+          }
+          ASSERT_GT(done, 0);
+          // The same bits, or NaN for both: the loop's NaN need not be the plain step's one.
+          const auto same = [](float a, float b) {
+            return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+                   (a != a && b != b);
+          };
+          for (std::int64_t i = 0; i < done; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            ASSERT_TRUE(same(points[at].first, expected[at].first) &&
+                        same(points[at].second, expected[at].second))
+                << "iteration " << i + 1;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The state after `iterations` iterations of z -> z^2 + c from 0 by the plain step.
+struct PlainState {
+  double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
+  void Step(double q1, double q2) {
+    kernels::reference::NextPoint(x1, x2, q1, q2, next1, next2);
+    x1 = next1;
+    x2 = next2;
+  }
+  bool operator==(const PlainState& other) const {
+    return std::bit_cast<std::uint64_t>(x1) == std::bit_cast<std::uint64_t>(other.x1) &&
+           std::bit_cast<std::uint64_t>(x2) == std::bit_cast<std::uint64_t>(other.x2);
+  }
+};
+
+// The first iteration of the cycle of period `period` the orbit from 0 enters, by the plain step:
+// the first state that comes back `period` iterations later.
+std::int64_t FirstInCycle(double q1, double q2, std::int64_t period) {
+  PlainState early, late;
+  for (std::int64_t i = 0; i < period; ++i) late.Step(q1, q2);
+  std::int64_t first = 0;
+  // From the first iteration on, the state is the point alone.
+  early.Step(q1, q2);
+  late.Step(q1, q2);
+  first = 1;
+  while (!(early == late)) {
+    early.Step(q1, q2);
+    late.Step(q1, q2);
+    ++first;
+  }
+  return first;
+}
+
+// The search reports the period itself, and soon after the cycle's first return: a cycle of
+// period p entered at iteration m by iteration 1.25 (m + p) + 2^16, at the same iteration in
+// blocks of any length. Each
+// period is checked by the plain step first: the state the search stopped at comes back after
+// exactly that many iterations and not before. The long periods are those of real parameters
+// whose cycles the search once found only several periods late.
+TEST(CycleSearch, FindsThePeriodSoonAfterItsFirstReturn) {
   struct Case {
     const char* name;
     double q1, q2;
     std::int64_t period;
+    bool long_ = false;  // checked in one view and one block length, for its time
   };
   const Case cases[] = {
       {"c = 0.2, period 1", 0.2, 0, 1},
@@ -499,43 +597,53 @@ TEST(CycleSearch, ReportsASmallMultipleOfThePeriod) {
       {"c = 0.3 + 0.5i, period 16", 0.3, 0.5, 16},
       {"c = -1.512512085347558, period 45228", -1.512512085347558, 0, 45228},
       {"c = -1.6314169028171361, period 54800", -1.6314169028171361, 0, 54800},
+      {"c = -1.5906133081366143, period 246818", -1.5906133081366143, 0, 246818},
+      {"c = -1.8, period 921293", -1.8, 0, 921293, true},
+      {"c = -1.45, period 4005766", -1.45, 0, 4005766, true},
+      {"c = -1.7, period 9529355", -1.7, 0, 9529355, true},
+      {"c = -1.6, period 16974743", -1.6, 0, 16974743, true},
+      {"c = -1.99, period 25017963", -1.99, 0, 25017963, true},
+      {"c = -1.9, period 34235094", -1.9, 0, 34235094, true},
   };
-  constexpr std::int64_t kMostIterations = 1 << 22;
-  std::vector<PlottedPoint> points(static_cast<std::size_t>(kMostIterations));
+  constexpr std::int64_t kBlock = 1 << 16;
+  std::vector<PlottedPoint> points(static_cast<std::size_t>(kBlock));
   for (const Case& c : cases) {
-    for (const std::int64_t blockLength : {std::int64_t{4093}, std::int64_t{1} << 16}) {
+    const std::int64_t first = FirstInCycle(c.q1, c.q2, c.period);
+    const double latest = 1.25 * double(first + c.period) + 65536;
+    std::int64_t foundAt = 0;
+    for (const std::int64_t blockLength : {kBlock, std::int64_t{4093}}) {
       for (const bool fractional : {false, true}) {
+        if (c.long_ && (fractional || blockLength != kBlock)) continue;
         SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(blockLength) +
                      (fractional ? ", fractional" : ""));
         kernels::Orbit orbit{0, 0, c.q1, c.q2};
-        calc::detail::CycleWatch watch;
+        calc::detail::RepeatSearch search;
         const calc::detail::Fill fill = fractional ? calc::detail::ChooseFill<true, true>()
                                                    : calc::detail::ChooseFill<false, true>();
         std::int64_t done = 0;
-        while (watch.period == 0 && done < kMostIterations) {
+        while (search.Period() == 0 && static_cast<double>(done) < latest) {
           kernels::PlottedRange range;
-          done += fill(orbit, points.data() + done, std::min(blockLength, kMostIterations - done),
-                       static_cast<double>(done + 1), watch, range);
+          done +=
+              fill(orbit, points.data(), blockLength, static_cast<double>(done + 1), search, range);
         }
-        ASSERT_GT(watch.period, 0);
+        // The same iteration however the run is cut in blocks.
+        if (c.long_ || blockLength == kBlock) {
+          foundAt = done;
+        } else {
+          EXPECT_EQ(done, foundAt);
+        }
+        EXPECT_LE(static_cast<double>(done), latest) << "entered at " << first;
+        ASSERT_EQ(search.Period(), c.period);
         // The period, by the plain step from the state the search stopped at.
-        double x1 = orbit.X1, x2 = orbit.X2, next1 = x1, next2 = x2;
+        PlainState stopped{orbit.X1, orbit.X2, orbit.X1, orbit.X2};
+        PlainState state = stopped;
         std::int64_t returned = 0;
-        while (returned < c.period) {
-          kernels::reference::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
-          x1 = next1;
-          x2 = next2;
+        do {
+          state.Step(c.q1, c.q2);
           ++returned;
-          if (std::bit_cast<std::uint64_t>(x1) == std::bit_cast<std::uint64_t>(orbit.X1) &&
-              std::bit_cast<std::uint64_t>(x2) == std::bit_cast<std::uint64_t>(orbit.X2)) {
-            break;
-          }
-        }
+        } while (!(state == stopped) && returned < c.period);
         ASSERT_EQ(returned, c.period);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(x1), std::bit_cast<std::uint64_t>(orbit.X1));
-        EXPECT_EQ(watch.period % c.period, 0) << watch.period;
-        const std::int64_t most = c.period % 2 != 0 ? 4 : c.period % 4 != 0 ? 2 : 1;
-        EXPECT_LE(watch.period, most * c.period);
+        ASSERT_EQ(state, stopped);
       }
     }
   }

@@ -219,10 +219,8 @@ struct ExactnessCase {
 const QSize kWindowInnerSize = ui::frmMandelbrot::PlotInnerArea().size();
 
 const Surface kSurfaces[] = {
-    {kWindowInnerSize, 1.0, "window"},
-    {kWindowInnerSize, 1.5, "window_dpr1_5"},
-    {kWindowInnerSize, 2.0, "window_dpr2"},
-    {{10, 7}, 1.0, "small"},
+    {kWindowInnerSize, 1.0, "window"},      {kWindowInnerSize, 1.5, "window_dpr1_5"},
+    {kWindowInnerSize, 2.0, "window_dpr2"}, {{10, 7}, 1.0, "small"},
     {{3, 100}, 2.0, "narrow_tall"},
 };
 
@@ -573,12 +571,11 @@ const LongCycleCase kLongCycleCases[] = {
       {"80000000", "0", "0", "-1.5906133081366143", "0", false},
       kWindow,
       kFullHeight}},
+    // Short enough to keep its points, but drawn from a record on the plot image all the same.
     {{"period_32768_at_the_table_limit",
       {"12000000", "0", "0", "-0.7499999734027508", "0.0001917475742593132", false},
       kWindow,
-      {{0, 0.5, 415.5, -1.5}, "around_-0.75"}},
-     std::numeric_limits<double>::infinity(),
-     false},
+      {{0, 0.5, 415.5, -1.5}, "around_-0.75"}}},
     {{"period_32776_just_above_the_table_limit",
       {"12000000", "0", "0", "-0.74999997341563207", "0.00019170079653342648", false},
       kWindow,
@@ -597,6 +594,208 @@ void PrintTo(const LongCycleCase& c, std::ostream* out) {
 INSTANTIATE_TEST_SUITE_P(Orbits, LongCycleTest, testing::ValuesIn(kLongCycleCases),
                          [](const testing::TestParamInfo<LongCycleCase>& test) {
                            return std::string(test.param.run.name);
+                         });
+
+// --- The run against the plain reference, around every boundary of its shortcuts -----------
+
+// The iteration at which the run finds the orbit from 0 with parameter (q1, q2) repeating, and
+// the period, by its own search; the same whatever the run's blocks.
+std::pair<double, std::int64_t> FoundAt(double q1, double q2) {
+  kernels::Orbit orbit{0, 0, q1, q2};
+  calc::detail::RepeatSearch search;
+  std::vector<kernels::PlottedPoint> points(4096);
+  const calc::detail::Fill fill = calc::detail::ChooseFill<false, true>();
+  double done = 0;
+  while (search.Period() == 0 && done < 1e7) {
+    kernels::PlottedRange range;
+    done += static_cast<double>(fill(orbit, points.data(), 4096, done + 1, search, range));
+  }
+  return {done, search.Period()};
+}
+
+// Cancels at the monitor's `stopAt`-th question, wherever it is asked.
+template <class Image>
+struct QuestionMonitor {
+  Image& image;
+  int stopAt = std::numeric_limits<int>::max();
+  int asked = 0;
+  double askedAt = 0;
+  bool Continue(double i, double) {
+    image.Image();
+    askedAt = i;
+    return ++asked < stopAt;
+  }
+};
+
+// Cancels at the first question from iteration `at` on, as the run cancelled at it did.
+struct StopFrom {
+  double at = std::numeric_limits<double>::infinity();
+  bool Continue(double i, double) { return i < at; }
+};
+
+struct BoundaryCase {
+  const char* name;
+  const char* q1;
+  const char* q2;
+  calc::CycleSearch search;
+  calc::RecordSizes sizes;
+  // The counts, as offsets from the iteration the cycle is found at (Kept) or from the question
+  // after it, where the record is made (Recorded); the plot shows the iterations from a little
+  // before that on.
+  enum class From { Found, Recorded } from;
+  std::vector<double> counts;
+  std::vector<double> perColumn;  // the iterations a column of pixels holds
+  // Runs cancelled as well at these questions, counted from the last one before `from`.
+  std::vector<int> stopAtQuestions = {};
+  bool expectCovers = true;
+};
+
+const std::vector<double> kRecordBoundaries = {-1, 0, 1, 4, 8, 23, 24, 25, 26, 100, 3000, 40000};
+
+// Periods, where they start and where the run finds them: c = -1 2 from 1; c = -0.12 + 0.75i 3
+// from 34; c = -0.5 + 0.5i 5 from 2326; c = 0.3 + 0.5i 16 from 654; c = -1.512512085347558
+// 45228 (see LongCycleTest). The record's blocks are a few segments long, so that columns of a
+// few segments hold whole blocks and partial ones at either end, in every alignment.
+const BoundaryCase kBoundaryCases[] = {
+    {"kept_period_16_at_its_finding",
+     "0.3",
+     "0.5",
+     calc::CycleSearch::On,
+     {},
+     BoundaryCase::From::Found,
+     {-1, 0, 1, 4, 8, 16, 17, 100},
+     {15, 16, 17, 2.5},
+     {},
+     false},
+    {"kept_period_5_at_its_finding",
+     "-0.5",
+     "0.5",
+     calc::CycleSearch::On,
+     {},
+     BoundaryCase::From::Found,
+     {-1, 0, 1, 4, 8, 100},
+     {4, 5, 6},
+     {},
+     false},
+    {"recorded_period_16",
+     "0.3",
+     "0.5",
+     calc::CycleSearch::Recorded,
+     {3, 4, 8},
+     BoundaryCase::From::Recorded,
+     kRecordBoundaries,
+     {15, 16, 17, 5.5, 7, 33.3},
+     {0, 1, 2}},
+    // Short enough to keep, but two blocks long: drawn from a record as found.
+    {"found_period_16_from_its_record",
+     "0.3",
+     "0.5",
+     calc::CycleSearch::On,
+     {4, 8, 8},
+     BoundaryCase::From::Recorded,
+     kRecordBoundaries,
+     {15, 16, 17, 9.5}},
+    {"recorded_period_5",
+     "-0.5",
+     "0.5",
+     calc::CycleSearch::Recorded,
+     {2, 2, 8},
+     BoundaryCase::From::Recorded,
+     kRecordBoundaries,
+     {4, 5, 6, 3.5}},
+    {"recorded_period_3",
+     "-0.12",
+     "0.75",
+     calc::CycleSearch::Recorded,
+     {1, 3, 8},
+     BoundaryCase::From::Recorded,
+     kRecordBoundaries,
+     {2, 3, 4, 2.5}},
+    {"recorded_period_2",
+     "-1",
+     "0",
+     calc::CycleSearch::Recorded,
+     {1, 2, 8},
+     BoundaryCase::From::Recorded,
+     {-1, 0, 1, 4, 8, 100, 3000},
+     {1, 2, 3, 1.5},
+     {},
+     false},
+    // 64 blocks of 707 segments; the record asks the monitor every 4096 steps while it is made,
+    // eleven times, so the questions after the first cancel it there, or in the drawing after.
+    {"recorded_period_45228",
+     "-1.512512085347558",
+     "0",
+     calc::CycleSearch::On,
+     {64, 64, 4096},
+     BoundaryCase::From::Recorded,
+     {-1, 0, 1, 8, 67842, 67843, 100000, 400000},
+     {1500.5, 2000, 45227, 45228, 45229},
+     {0, 1, 2, 6, 11, 12, 13, 15}},
+};
+
+void PrintTo(const BoundaryCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BoundaryTest : public testing::TestWithParam<BoundaryCase> {};
+
+// Every count and column width of the case in both views, and cancelled at a few questions: the
+// run draws what the plain reference image draws from every segment in order, with the same
+// outcome. Where the case says so, at every column width some columns were drawn from the
+// record's covers.
+TEST_P(BoundaryTest, DrawsWhatThePlainReferenceDraws) {
+  const BoundaryCase& c = GetParam();
+  const QSize size(24, 16);
+  const auto [foundAt, period] = FoundAt(std::stod(c.q1), std::stod(c.q2));
+  ASSERT_GT(period, 0);
+  const double question = std::ceil((foundAt + 1) / calc::kCheckInterval) * calc::kCheckInterval;
+  const double from = c.from == BoundaryCase::From::Found ? foundAt : question;
+  const int questionsBefore = static_cast<int>(std::floor(from / calc::kCheckInterval));
+  for (const double perColumn : c.perColumn) {
+    int covers = 0;
+    for (const double offset : c.counts) {
+      for (const bool fractional : {false, true}) {
+        std::vector<int> stops;
+        for (const int s : c.stopAtQuestions) stops.push_back(questionsBefore + s);
+        stops.push_back(std::numeric_limits<int>::max());
+        for (const int stopAt : stops) {
+          const double n = from + offset;
+          SCOPED_TRACE("N = " + std::to_string(static_cast<long long>(n)) + ", " +
+                       std::to_string(perColumn) + " to a column" +
+                       (fractional ? ", fractional" : "") +
+                       (stopAt < std::numeric_limits<int>::max()
+                            ? ", cancelled at question " + std::to_string(stopAt)
+                            : ""));
+          const UserCoordinates coordinates{from - 3 * perColumn, 2, 24 * perColumn, -4};
+          const calc::RunInputs inputs{
+              QString::number(n, 'f', 0), "0", "0", c.q1, c.q2, fractional};
+          CountingCovers<KeptCoordinates<PlotImage>> image(size, 1.0, kBackground);
+          image.SetCoordinates(coordinates);
+          QuestionMonitor<PlotImage> monitor{image, stopAt};
+          const calc::RunOutcome outcome =
+              calc::Calculate(inputs, image, monitor, c.search, c.sizes);
+          const bool cancelled = outcome.status == calc::RunOutcome::Status::Cancelled;
+          EXPECT_EQ(cancelled, stopAt <= monitor.asked);
+          KeptCoordinates<ReferenceImage> reference(size, 1.0, kBackground);
+          reference.SetCoordinates(coordinates);
+          StopFrom stop{cancelled ? monitor.askedAt : std::numeric_limits<double>::infinity()};
+          EXPECT_EQ(calc::Calculate(inputs, reference, stop, calc::CycleSearch::Off), outcome);
+          ASSERT_EQ(Differences(image.Image(), reference.Image()), "");
+          covers += image.covers;
+        }
+      }
+    }
+    // Columns narrower than a period too.
+    if (c.expectCovers) {
+      EXPECT_GT(covers, 0) << perColumn << " to a column";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, BoundaryTest, testing::ValuesIn(kBoundaryCases),
+                         [](const testing::TestParamInfo<BoundaryCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {
