@@ -28,7 +28,7 @@ fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
     dbus-daemon python3-pyatspi weston qt6-wayland openbox fluxbox icewm i3-wm procps
-    qt6-translations-l10n)
+    qt6-translations-l10n at-spi2-core orca speech-dispatcher)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.

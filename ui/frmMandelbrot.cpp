@@ -16,6 +16,7 @@
 #include <iterator>
 #include <variant>
 
+#include "Accessibility.h"
 #include "CalculationRun.h"
 #include "Characters.h"
 #include "EntryLengthLimit.h"
@@ -178,10 +179,10 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
     if (control.accessibleName) widget->setAccessibleName(tr(control.accessibleName));
   }
   pctGraph->setAccessibleDescription(tr("Пока ничего не нарисовано."));
-  // Each label names its row; a screen reader reads it with the row's first entry.
-  Label1->setBuddy(txtX1);
-  Label2->setBuddy(txtQ1);
-  Label3->setBuddy(txtN);
+  // No label is an entry's buddy: a screen reader would read the entry by its row alone, while
+  // each entry's own name says its row and part.
+  for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) MakeEntryAccessible(field);
+  PresentAsWindow(this);
 
   // An entry takes what a person can mean as a number, and refuses a longer text whole.
   for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new EntryLengthLimit(field);
@@ -268,7 +269,10 @@ void frmMandelbrot::DescribePlot(const calc::RunOutcome& outcome, bool fractiona
                         : tr("Вычисление отменено, нарисовано итераций: %1."))
           : (fractional ? tr("Нарисовано итераций: %1, только дробные части.")
                         : tr("Нарисовано итераций: %1."));
-  pctGraph->Describe(text.arg(Locale().toString(static_cast<qlonglong>(outcome.iterations))));
+  const QString said = text.arg(Locale().toString(static_cast<qlonglong>(outcome.iterations)));
+  pctGraph->Describe(said);
+  // The plot never has the keyboard, and a screen reader speaks its description only when asked.
+  Announce(this, said);
 }
 
 void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
