@@ -123,9 +123,15 @@ def main():
         if name != "Начальное значение, действительная часть":
             press("Tab", "^" + name, "after Tab to " + name)
         start = len(heard)
-        for keys in ["End", "ctrl+Left", "ctrl+Right", "ctrl+Home", "ctrl+Right", "ctrl+End",
-                     "ctrl+Left"]:
-            press(keys, answer, "after %s in %s" % (keys, name))
+        # A line edit leaves the caret where it is on Ctrl+Home and Ctrl+End; the move after
+        # each shows that the program still answers.
+        for keys in ["End", "ctrl+Left", "ctrl+Home", "ctrl+Right", "Home", "ctrl+End",
+                     "ctrl+Right", "ctrl+Left"]:
+            if keys in ("ctrl+Home", "ctrl+End"):
+                settle()
+                key(keys)
+            else:
+                press(keys, answer, "after %s in %s" % (keys, name))
         press("Home shift+End", "^%s$" % re.escape(value), "for the whole line of " + name)
         print("words in %s: %s" % (name, transcript(start)), flush=True)
     press("Tab", r"^Вычислить push button", "after Tab to the button")
@@ -147,10 +153,12 @@ def main():
     # A long run, cancelled: z = 0, c on the edge of a Siegel disc, whose orbit comes back to no
     # point within billions of iterations.
     key("ctrl+a")
-    type_text("10000000000")
-    for text in ["-0,5867879073469687", "-0,3905408702184", "0", "0"]:
+    type_text("1000000000000000")
+    # Back through Q1, Q2, X2 and X1, the second parameter field coming before the first.
+    for text in ["-0,3905408702184", "-0,5867879073469687", "0", "0"]:
         key("shift+Tab", "ctrl+a")
         type_text(text)
+    settle()
     listen()
     start = len(heard)
     key("Return")
