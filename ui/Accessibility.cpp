@@ -1,5 +1,6 @@
 #include "Accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -203,6 +206,53 @@ class EntryAccessible : public QAccessibleWidget,
   }
 };
 
+// A push button or a check box as Qt presents it, reported not sensitive while a dialog of its
+// window shows.
+class ButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit ButtonAccessible(QAbstractButton* button)
+      : QAccessibleWidget(button,
+                          button->isCheckable() ? QAccessible::CheckBox : QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const QString own = widget()->accessibleName();
+    return own.isEmpty() ? QString(Button()->text()).remove(QLatin1Char('&')) : own;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (Button()->isCheckable()) {
+      state.checkable = true;
+      state.checked = Button()->isChecked();
+    }
+    if (Button()->isDown()) state.pressed = true;
+    const auto* push = qobject_cast<const QPushButton*>(Button());
+    if (push && push->isDefault()) state.defaultButton = true;
+    if (DialogShowsOver(widget()->window())) state.disabled = true;
+    return state;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) names << (Button()->isCheckable() ? toggleAction() : pressAction());
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  // Clicked from the event loop, as Qt's own button interface does: the screen reader's request
+  // is answered at once, however long the run that the click starts.
+  void doAction(const QString& name) override {
+    if (!widget()->isEnabled()) return;
+    if (name == pressAction() || name == toggleAction())
+      Button()->animateClick();
+    else
+      QAccessibleWidget::doAction(name);
+  }
+
+ private:
+  QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
 class WindowAccessible : public QAccessibleWidget {
  public:
   explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
@@ -303,6 +353,10 @@ void KeepScreenReaderKeysFrom(QDialog* dialog) {
 
 void MakeEntryAccessible(QLineEdit* entry) {
   Replace(new EntryAccessible(entry));
+}
+
+void MakeButtonAccessible(QAbstractButton* button) {
+  Replace(new ButtonAccessible(button));
 }
 
 void PresentAsWindow(QWidget* window) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QDialog;
 class QLineEdit;
 class QWidget;
@@ -17,6 +18,11 @@ namespace ui {
 // name alone (its row and part), and reported not sensitive while a dialog of its window shows.
 // Call it once, before the window shows.
 void MakeEntryAccessible(QLineEdit* entry);
+
+// Gives `button`, a push button or a check box, an accessible interface that reports it not
+// sensitive while a dialog of its window shows, as its entries are. Call it once, before the
+// window shows.
+void MakeButtonAccessible(QAbstractButton* button);
 
 // Presents `window` to assistive technology as a window rather than a dialog, whatever widget
 // class holds it. Call it once, before the window shows.

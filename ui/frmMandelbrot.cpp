@@ -182,6 +182,8 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   // No label is an entry's buddy: a screen reader would read the entry by its row alone, while
   // each entry's own name says its row and part.
   for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) MakeEntryAccessible(field);
+  MakeButtonAccessible(cmdCalc);
+  MakeButtonAccessible(chkView);
   PresentAsWindow(this);
 
   // An entry takes what a person can mean as a number, and refuses a longer text whole.

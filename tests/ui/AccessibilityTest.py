@@ -203,6 +203,16 @@ def main():
                        ("Количество итераций", "10000000000")]:
         Atspi.EditableText.set_text_contents(find(window, Atspi.Role.TEXT, name), text)
 
+    def blockable():
+        return [find(window, Atspi.Role.TEXT, name) for name in ENTRIES] + [
+            find(window, Atspi.Role.PUSH_BUTTON, "Вычислить"), option]
+
+    def sensitive(control):
+        return control.get_state_set().contains(Atspi.StateType.SENSITIVE)
+
+    if not all(sensitive(control) for control in blockable()):
+        fail("controls not sensitive before a run")
+
     def cancel_in_dialog():
         press(find(window, Atspi.Role.PUSH_BUTTON, "Вычислить"))
         bar = []
@@ -211,10 +221,17 @@ def main():
             fail("no progress bar while a long run lasts")
         if bar[-1].get_name() != "Ход вычисления":
             fail("the progress bar is named «%s»" % bar[-1].get_name())
+        # The window takes no input while the dialog shows, and its controls say so.
+        for control in blockable():
+            if sensitive(control):
+                fail("«%s» is sensitive while the progress dialog shows" % control.get_name())
         press(find(bar[-1].get_parent(), Atspi.Role.PUSH_BUTTON, "Отмена"))
 
     run_and_hear(r"Вычисление отменено, нарисовано итераций: [\d\u00a0]+\.", "a cancelled run",
                  cancel_in_dialog)
+    if not pump(10, lambda: all(sensitive(control) for control in blockable())):
+        fail("controls not sensitive after the run: %s" %
+             [c.get_name() for c in blockable() if not sensitive(c)])
     print("PASS", flush=True)
 
 

@@ -39,7 +39,9 @@ CONF
 start_xvfb
 start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # Orca writes its debug log through a buffer, flushed now and then: started with every file it
-# writes line-buffered, it logs each utterance as it speaks it.
+# writes line-buffered, it logs each utterance as it speaks it. It refuses to start while any
+# other Orca of the same user runs, also one on another display and bus (the user's own, another
+# test's): this one is told of none.
 LANG=C.UTF-8 "$python" -c '
 import builtins, runpy, sys
 opened = builtins.open
@@ -49,7 +51,9 @@ def line_buffered(file, mode="r", *rest, **named):
     return opened(file, mode, *rest, **named)
 builtins.open = line_buffered
 sys.argv = ["orca", "--debug-file=" + sys.argv[1]]
-runpy.run_path("/usr/bin/orca", run_name="__main__")
+main = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"]
+main.__globals__["otherOrcas"] = lambda: []
+sys.exit(main())
 ' "$work/orca.log" >"$work/orca.out" 2>&1 &
 orca_pid=$!
 "$python" "$here/OrcaTest.py" "$work/orca.log" "$window"
