@@ -151,7 +151,8 @@ def main():
     print("bad entry: " + transcript(start), flush=True)
 
     # A long run, cancelled: z = 0, c on the edge of a Siegel disc, whose orbit comes back to no
-    # point within billions of iterations.
+    # point within billions of iterations. With so large a count the bar stays at its start
+    # until long after Escape, so that Orca is still between the keys.
     key("ctrl+a")
     type_text("1000000000000000")
     # Back through Q1, Q2, X2 and X1, the second parameter field coming before the first.
