@@ -1,8 +1,9 @@
 #include <QApplication>
 
+#include "DisplayCheck.h"
+#include "Platform.h"
 #include "QtTranslations.h"
-#include "desktop/DisplayCheck.h"
-#include "desktop/Platform.h"
+#include "TitleBarFont.h"
 #include "frmMandelbrot.h"
 
 int main(int argc, char* argv[]) {
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
   ui::InstallQtTranslations(app);
   ui::IntroduceProgram();
   ui::frmMandelbrot window;
+  ui::FitCaptionInTitleBars(window.windowTitle(), window.width());
   window.show();
   return ui::LeaveProgram(app.exec());
 }

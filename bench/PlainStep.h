@@ -10,4 +10,9 @@ namespace bench {
 // components added, so that the loop cannot be left out.
 double PlainStepLoop(double n, double x1, double x2, double q1, double q2);
 
+// Registers BM_PlainStep/c=-1.9/N:<n>, the reference every benchmark program compares with: the
+// plain loop n times for the bounded orbit of c = -1.9 from 0, in milliseconds, with the time per
+// iteration as the counter per_iter.
+void RegisterPlainStep(double n);
+
 }  // namespace bench

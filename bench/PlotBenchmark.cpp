@@ -21,15 +21,14 @@
 
 #include <QColor>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QSize>
 #include <QString>
-#include <array>
 #include <string>
 
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "Cases.h"
+#include "Dispatch.h"
 #include "Orbit.h"
 #include "Palette.h"
 #include "PlainStep.h"
@@ -68,8 +67,8 @@ struct View {
 };
 
 const View kViews[] = {
-    {"plain", false, {}},
-    {"frac", true, {}},
+    {"plain", false, ui::frmMandelbrot::PlotCoordinates()},
+    {"frac", true, ui::frmMandelbrot::PlotCoordinates()},
     {"full", false, {0, 2, 415.5, -4}},
 };
 
@@ -78,79 +77,51 @@ const double kLongCounts[] = {1e9, 1e12, 0x1p53 - 1};
 // For kOrbits[0], c = -1.9.
 const double kLongCycleCount = 1e12;
 
-// The window as the run reads it: entry texts in the C locale and the option.
-struct BenchWindow {
-  std::array<QString, 5> texts;
-  bool fractional;
-
-  QString EntryText(calc::Entry e) const { return texts[static_cast<std::size_t>(e)]; }
-  bool FractionalView() const { return fractional; }
-  QLocale Locale() const { return QLocale::c(); }
-};
-
-BenchWindow MakeWindow(const Orbit& orbit, const View& view, double n) {
-  return {{QString::number(n, 'f', 0), QString::fromLatin1(orbit.x1), QString::fromLatin1(orbit.x2),
-           QString::fromLatin1(orbit.q1), QString::fromLatin1(orbit.q2)},
-          view.fractional};
+// What a run is handed: the entry texts, read in the C locale, and the view.
+calc::RunInputs Inputs(const Orbit& orbit, const View& view, double n) {
+  return {QString::number(n, 'f', 0),    QString::fromLatin1(orbit.x1),
+          QString::fromLatin1(orbit.x2), QString::fromLatin1(orbit.q1),
+          QString::fromLatin1(orbit.q2), view.fractional};
 }
 
-template <bool Fractional, calc::FloorBy floorBy>
-[[gnu::always_inline]] inline void IterateBare(double n, calc::Orbit orbit) {
-  calc::CleanVectorState();  // as the run does
-  calc::PlottedPoint point;
-  if (n >= 1) {
-    calc::Advance<Fractional, floorBy>(orbit, point);
-    benchmark::DoNotOptimize(point);
-  }
-  calc::processor::Carried carried = calc::processor::Carry(orbit.X1, orbit.X2);
-  const calc::processor::Carried parameter = calc::processor::Carry(orbit.Q1, orbit.Q2);
-  for (double I = 2; I <= n; I += 1) {
-    calc::AdvanceCarried<Fractional, floorBy>(carried, parameter, point);
-    benchmark::DoNotOptimize(point);
-  }
-}
-
-[[gnu::noinline]] CALC_ROUNDING_TARGET void IterateBareRounding(double n, calc::Orbit orbit) {
-  IterateBare<true, calc::FloorBy::Instruction>(n, orbit);
-}
-
+// The orbit's steps alone, compiled for each processor as the run's loop is.
 template <bool Fractional>
-[[gnu::noinline]] CALC_VEX_TARGET void IterateBareVex(double n, calc::Orbit orbit) {
-  IterateBare<Fractional, calc::FloorBy::Instruction>(n, orbit);
-}
-
-void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
-  const calc::Orbit start{std::stod(orbit.x1), std::stod(orbit.x2), std::stod(orbit.q1),
-                          std::stod(orbit.q2)};
-  // The instructions and the fractional parts as the run takes them.
-  const bool vex = calc::HasVexEncoding();
-  const bool rounding = calc::HasRoundingInstruction();
-  for (auto _ : state) {
-    if (vex) {
-      view.fractional ? IterateBareVex<true>(n, start) : IterateBareVex<false>(n, start);
-    } else if (!view.fractional) {
-      IterateBare<false, calc::FloorBy::Arithmetic>(n, start);
-    } else if (rounding) {
-      IterateBareRounding(n, start);
-    } else {
-      IterateBare<true, calc::FloorBy::Arithmetic>(n, start);
+struct BareLoop {
+  static constexpr bool kTakesFractionalParts = Fractional;
+  template <kernels::FloorBy floorBy>
+  [[gnu::always_inline]] static void Body(double n, kernels::Orbit orbit) {
+    kernels::CleanVectorState();  // as the run does
+    kernels::PlottedPoint point;
+    if (n >= 1) {
+      kernels::Advance<Fractional, floorBy>(orbit, point);
+      benchmark::DoNotOptimize(point);
+    }
+    kernels::Carried carried = kernels::Carry(orbit.X1, orbit.X2);
+    const kernels::Carried parameter = kernels::Carry(orbit.Q1, orbit.Q2);
+    for (double I = 2; I <= n; I += 1) {
+      kernels::AdvanceCarried<Fractional, floorBy>(carried, parameter, point);
+      benchmark::DoNotOptimize(point);
     }
   }
-  CountIterations(state, n);
-}
+};
 
-void PlainStep(benchmark::State& state, double n) {
-  for (auto _ : state) benchmark::DoNotOptimize(bench::PlainStepLoop(n, 0, 0, -1.9, 0));
+void BareOrbit(benchmark::State& state, Orbit orbit, View view, double n) {
+  const kernels::Orbit start{std::stod(orbit.x1), std::stod(orbit.x2), std::stod(orbit.q1),
+                             std::stod(orbit.q2)};
+  // The instructions and the fractional parts as the run takes them.
+  const auto iterate =
+      view.fractional ? kernels::Choose<BareLoop<true>>() : kernels::Choose<BareLoop<false>>();
+  for (auto _ : state) iterate(n, start);
   CountIterations(state, n);
 }
 
 void RunSearching(benchmark::State& state, Orbit orbit, View view, double n,
                   calc::CycleSearch search) {
-  const BenchWindow window = MakeWindow(orbit, view, n);
+  const calc::RunInputs inputs = Inputs(orbit, view, n);
   plot::PlotImage image(kInnerSize, 1.0, kBackground);
   image.SetCoordinates(view.coordinates);
   for (auto _ : state) {
-    calc::Calculate(window, image, calc::NoMonitor{}, search);
+    calc::Calculate(inputs, image, calc::NoMonitor{}, search);
     benchmark::DoNotOptimize(image.Image().constBits());
   }
   CountIterations(state, n);
@@ -186,12 +157,12 @@ class PainterSurface : public doubles::UserMapping {
 };
 
 void RunPainterBaseline(benchmark::State& state, Orbit orbit, View view, double n) {
-  const BenchWindow window = MakeWindow(orbit, view, n);
+  const calc::RunInputs inputs = Inputs(orbit, view, n);
   QImage image(kInnerSize, QImage::Format_RGB32);
   for (auto _ : state) {
     {
       PainterSurface surface(image, view.coordinates);
-      calc::Calculate(window, surface);
+      calc::Calculate(inputs, surface);
     }
     benchmark::DoNotOptimize(image.constBits());
   }
@@ -210,15 +181,9 @@ void RegisterAll() {
                       double n) {
     const std::string name = std::string(kindName) + "/" + orbit.name + "/" + view.name +
                              "/N:" + std::to_string(static_cast<long long>(n));
-    benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name.c_str(), kind, orbit, view, n)->Unit(benchmark::kMillisecond);
   };
-  for (const double n : kCounts) {
-    benchmark::RegisterBenchmark(
-        ("BM_PlainStep/c=-1.9/N:" + std::to_string(static_cast<long long>(n))).c_str(), PlainStep,
-        n)
-        ->Unit(benchmark::kMillisecond);
-  }
+  for (const double n : kCounts) bench::RegisterPlainStep(n);
   for (const auto& [kindName, kind] : kinds) {
     for (const Orbit& orbit : kOrbits) {
       for (const View& view : kViews) {

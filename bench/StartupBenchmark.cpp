@@ -2,10 +2,10 @@
 // DISPLAY: the program against the bare dialog with the same controls, started in turn.
 //
 //   StartupBenchmark [BENCHMARK OPTIONS] PROGRAM BARE_DIALOG
-//   BM_Start/program, BM_Start/bare-dialog
+//   BM_Start/program, BM_Start/BareDialog
 //
 // With no window manager on the display a window is mapped as soon as it asks; bench/startup.py
-// starts an Xvfb of its own and compares the medians of interleaved starts. The counter cpu_ms
+// runs it on an Xvfb of its own and compares the medians of interleaved starts. The counter cpu_ms
 // is the processor time the program took until it was ended, just after the window was mapped.
 
 #include <X11/Xlib.h>
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   }
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   for (const auto& [name, path] : {std::pair{"BM_Start/program", argv[1]},
-                                   std::pair{"BM_Start/bare-dialog", argv[2]}}) {
+                                   std::pair{"BM_Start/BareDialog", argv[2]}}) {
     benchmark::RegisterBenchmark(name, BM_Start, std::string(path))
         ->UseManualTime()
         ->Iterations(1)

@@ -3,7 +3,7 @@
 // loop of the map's step.
 //
 //   BM_WindowRun/<orbit>/N:<count>   one press of «Вычислить», the run and its drawing
-//   BM_StepLoop/N:<count>            the step's chain of dependent operations alone, for the
+//   BM_PlainStep/c=-1.9/N:<count>    the step's chain of dependent operations alone, for the
 //                                    bounded orbit c = -1.9 from 0, nothing plotted: the plain
 //                                    loop of bench/PlainStep.cpp
 //
@@ -53,11 +53,6 @@ void WindowRun(benchmark::State& state, Orbit orbit, double n) {
   CountIterations(state, n);
 }
 
-void StepLoop(benchmark::State& state, double n) {
-  for (auto _ : state) benchmark::DoNotOptimize(bench::PlainStepLoop(n, 0, 0, -1.9, 0));
-  CountIterations(state, n);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,9 +66,7 @@ int main(int argc, char** argv) {
   };
   for (const double n : {1e8}) {
     for (const Orbit& orbit : {kOrbits[0], kOrbits[1], kOrbits[2]}) add(orbit, n);
-    benchmark::RegisterBenchmark(
-        ("BM_StepLoop/N:" + std::to_string(static_cast<long long>(n))).c_str(), StepLoop, n)
-        ->Unit(benchmark::kMillisecond);
+    bench::RegisterPlainStep(n);
   }
   for (const Orbit& orbit : {kOrbits[0], kOrbits[1], kOrbits[3]}) {
     for (const double n : {1e12, 0x1p53 - 1}) add(orbit, n);

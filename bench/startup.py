@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compares the program's start-up with a bare dialog holding the same controls.
 
-Starts an Xvfb of its own and runs the start-up benchmark there: the medians of interleaved
+Runs the start-up benchmark on an Xvfb of its own, which the X server helper the tests share
+(scripts/lib/XvfbSession.sh) starts and ends: the medians of interleaved
 starts, each timed to the window mapped, with the processor time each took, and their ratios.
 With --files, also runs each once under strace and counts the files it opens until its window is
 mapped, listing those the program opens and the dialog does not; with --instructions, once under
@@ -24,18 +25,18 @@ import sys
 import tempfile
 
 
-def start_xvfb():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-noreset", "-nolisten", "tcp",
-         "-screen", "0", "640x480x24"],
-        pass_fds=[write], stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        sys.exit("Xvfb did not start")
-    return xvfb, ":" + number
+XVFB_SESSION = pathlib.Path(__file__).resolve().parent.parent / "scripts" / "lib" / "XvfbSession.sh"
+# Set for the run of this script on the display that XvfbSession.sh started for it.
+OWN_DISPLAY = "STARTUP_ON_OWN_DISPLAY"
+
+
+def run_on_own_display(program):
+    """Runs this script again, with the same arguments, on an Xvfb that XvfbSession.sh starts and
+    ends after it; exits with its status. `program` is the one the helper is told of."""
+    shell = 'program=$1; shift; . "$0"; start_xvfb; "$@"'
+    command = ["sh", "-c", shell, str(XVFB_SESSION), str(program),
+               "env", f"{OWN_DISPLAY}=1", sys.executable, __file__, *sys.argv[1:]]
+    sys.exit(subprocess.run(command).returncode)
 
 
 def run(benchmark, programs, repetitions):
@@ -103,18 +104,19 @@ def main():
         sys.exit("--instructions needs valgrind (on Debian: apt install valgrind)")
     build = args.build.resolve()
     benchmark = build / "bench" / "StartupBenchmark"
-    programs = [build / "mandelbrot-model", build / "bench" / "bare-dialog"]
+    programs = [build / "mandelbrot-model", build / "bench" / "BareDialog"]
 
-    xvfb, display = start_xvfb()
+    if os.environ.get(OWN_DISPLAY) != "1":
+        run_on_own_display(programs[0])
     runtime = tempfile.TemporaryDirectory()
-    os.environ.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime.name)
+    os.environ.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime.name)
     try:
         times = run(benchmark, [str(p) for p in programs], args.repetitions)
         print(f"medians of {args.repetitions} interleaved starts: time to the mapped window, "
               "the program's processor time")
         for what in ("", "/cpu"):
             program = statistics.median(times["BM_Start/program" + what])
-            bare = statistics.median(times["BM_Start/bare-dialog" + what])
+            bare = statistics.median(times["BM_Start/BareDialog" + what])
             print(f"  {what[1:] or 'time':4}  program {program:6.1f} ms  bare dialog {bare:6.1f} ms"
                   f"  ratio {program / bare:6.3f}")
         if args.files:
@@ -133,8 +135,6 @@ def main():
             print(f"  program {program / 1e6:6.1f} M  bare dialog {bare / 1e6:6.1f} M"
                   f"  ratio {program / bare:6.3f}")
     finally:
-        xvfb.terminate()
-        xvfb.wait()
         runtime.cleanup()
 
 

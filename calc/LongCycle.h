@@ -19,8 +19,8 @@
 #include <optional>
 #include <vector>
 
-#include "Run.h"
 #include "RowCover.h"
+#include "Run.h"
 
 namespace calc {
 
@@ -46,42 +46,30 @@ template <bool Fractional, FloorBy floorBy>
     ++k;
     if (o.X1 == x1 && SameBits(o.X1, x1) && SameBits(o.X2, x2)) break;
   }
-  processor::PointRange taken;
+  kernels::PointRange taken;
   taken.AddAll(points, k);
   range.Add(taken.Range());
   orbit = o;
   return k;
 }
 
+// The steps until the return, compiled for each processor (kernels/Dispatch.h).
 template <bool Fractional>
-[[gnu::noinline]] std::int64_t UntilReturn(Orbit& orbit, PlottedPoint* points, std::int64_t count,
-                                           double x1, double x2, PlottedRange& range) {
-  return StepsUntilReturn<Fractional, FloorBy::Arithmetic>(orbit, points, count, x1, x2, range);
-}
-
-template <bool Fractional>
-[[gnu::noinline]] CALC_ROUNDING_TARGET std::int64_t UntilReturnRounding(Orbit& orbit,
-                                                                        PlottedPoint* points,
-                                                                        std::int64_t count,
-                                                                        double x1, double x2,
-                                                                        PlottedRange& range) {
-  return StepsUntilReturn<Fractional, FloorBy::Instruction>(orbit, points, count, x1, x2, range);
-}
-
-template <bool Fractional>
-[[gnu::noinline]] CALC_VEX_TARGET std::int64_t UntilReturnVex(Orbit& orbit, PlottedPoint* points,
-                                                              std::int64_t count, double x1,
-                                                              double x2, PlottedRange& range) {
-  return StepsUntilReturn<Fractional, FloorBy::Instruction>(orbit, points, count, x1, x2, range);
-}
+struct UntilLoop {
+  static constexpr bool kTakesFractionalParts = Fractional;
+  template <FloorBy floorBy>
+  [[gnu::always_inline]] static std::int64_t Body(Orbit& orbit, PlottedPoint* points,
+                                                  std::int64_t count, double x1, double x2,
+                                                  PlottedRange& range) {
+    return StepsUntilReturn<Fractional, floorBy>(orbit, points, count, x1, x2, range);
+  }
+};
 
 using Until = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, double, double, PlottedRange&);
 
 template <bool Fractional>
 Until ChooseUntil() {
-  if (HasVexEncoding()) return &UntilReturnVex<Fractional>;
-  return Fractional && HasRoundingInstruction() ? &UntilReturnRounding<Fractional>
-                                                : &UntilReturn<Fractional>;
+  return kernels::Choose<UntilLoop<Fractional>>();
 }
 
 // One period of an orbit, recorded in blocks: for each, the state before it and the cover of its

@@ -35,7 +35,7 @@ concept PlotSurface = requires(S& s, float f, Stroke stroke) {
 // where a later segment covers an earlier one of the same values. The run then leaves out whole
 // periods of an orbit that repeats.
 struct TraceBlock {
-  PlottedPoint* points;
+  kernels::PlottedPoint* points;
   std::int64_t room;
   float lastX;
   bool foldsRepeats = false;
@@ -55,7 +55,7 @@ struct TraceBlock {
 // Between NextTraces and TakeTraces nothing but the block's points is written.
 template <class S>
 concept TraceSurface = PlotSurface<S> &&
-    requires(S& s, float x, PlottedPoint p, std::int64_t n, PlottedRange r) {
+    requires(S& s, float x, kernels::PlottedPoint p, std::int64_t n, kernels::PlottedRange r) {
   s.StartTraces(x, p);
   { s.NextTraces(x) } -> std::same_as<TraceBlock>;
   s.TakeTraces(n, x, r);
@@ -69,7 +69,8 @@ concept TraceSurface = PlotSurface<S> &&
 template <PlotSurface S>
 class SegmentTraces {
  public:
-  explicit SegmentTraces(S& surface) : surface_(surface), points_(new PlottedPoint[kRoom]) {}
+  explicit SegmentTraces(S& surface)
+      : surface_(surface), points_(new kernels::PlottedPoint[kRoom]) {}
 
   bool SetWidth(float width) { return surface_.SetWidth(width); }
   void Clear() { surface_.Clear(); }
@@ -78,7 +79,7 @@ class SegmentTraces {
     surface_.Line(x1, y1, x2, y2, stroke);
   }
 
-  void StartTraces(float x, PlottedPoint start) {
+  void StartTraces(float x, kernels::PlottedPoint start) {
     end_ = start;
     endX_ = x;
   }
@@ -86,14 +87,14 @@ class SegmentTraces {
     blockX_ = x;
     return {points_.get(), kRoom, x < kExactX ? std::numeric_limits<float>::max() : x};
   }
-  void TakeTraces(std::int64_t count, float lastX, const PlottedRange&) {
+  void TakeTraces(std::int64_t count, float lastX, const kernels::PlottedRange&) {
     for (std::int64_t k = 0; k < count; ++k) {
-      const PlottedPoint next = points_.get()[k];
+      const kernels::PlottedPoint next = points_.get()[k];
       const float x = blockX_ < kExactX ? static_cast<float>(double{blockX_} + double(k)) : blockX_;
-      if (Drawable(end_.first, next.first)) {
+      if (kernels::Drawable(end_.first, next.first)) {
         surface_.Line(endX_, end_.first, x, next.first, Stroke::FirstTrace);
       }
-      if (Drawable(end_.second, next.second)) {
+      if (kernels::Drawable(end_.second, next.second)) {
         surface_.Line(endX_, end_.second, x, next.second, Stroke::SecondTrace);
       }
       end_ = next;
@@ -107,8 +108,8 @@ class SegmentTraces {
   static constexpr float kExactX = 0x1p24f;
 
   S& surface_;
-  std::unique_ptr<PlottedPoint[]> points_;
-  PlottedPoint end_{};
+  std::unique_ptr<kernels::PlottedPoint[]> points_;
+  kernels::PlottedPoint end_{};
   float endX_ = 0;
   float blockX_ = 0;
 };

@@ -6,23 +6,29 @@
 
 #include <QLocale>
 #include <QString>
-#include <concepts>
-#include <optional>
 #include <variant>
 
 #include "PlottedPoint.h"
-#include "StrToVal.h"
 
 namespace calc {
 
 // The entry fields, in the order the run reads them.
 enum class Entry { N, X1, X2, Q1, Q2 };
 
-template <class W>
-concept RunWindow = requires(const W& w, Entry e) {
-  { w.EntryText(e) } -> std::convertible_to<QString>;
-  { w.FractionalView() } -> std::same_as<bool>;
-  { w.Locale() } -> std::convertible_to<QLocale>;
+// What a run is handed: the five entry texts as typed, whether the fractional view is on, and the
+// locale the texts are read in.
+struct RunInputs {
+  QString N;
+  QString X1;
+  QString X2;
+  QString Q1;
+  QString Q2;
+  bool fractionalView = false;
+  QLocale locale = QLocale::c();
+
+  // The text of entry `e`.
+  const QString& Text(Entry e) const;
+  QString& Text(Entry e);
 };
 
 // From this count on the counter, a double, could no longer grow by one.
@@ -54,26 +60,9 @@ struct Request {
   double Q2;
 };
 
-// Reads the entries in the order of Entry, in the window's locale (StrToVal). Returns the request,
+// Reads the entries in the order of Entry, in the inputs' locale (StrToVal). Returns the request,
 // or the refusal of the first entry that fails: UnreadableEntry, CountTooLarge or
 // CountBeyondSingle.
-template <RunWindow W>
-std::variant<Request, RunOutcome> ReadRequest(const W& window) {
-  using Status = RunOutcome::Status;
-  const QLocale locale = window.Locale();
-
-  double values[5] = {};
-  for (const Entry entry : {Entry::N, Entry::X1, Entry::X2, Entry::Q1, Entry::Q2}) {
-    const std::optional<double> value = StrToVal(window.EntryText(entry), locale);
-    if (!value) return RunOutcome{Status::UnreadableEntry, entry};
-    values[static_cast<int>(entry)] = *value;
-  }
-  const Request request{values[static_cast<int>(Entry::N)], values[static_cast<int>(Entry::X1)],
-                        values[static_cast<int>(Entry::X2)], values[static_cast<int>(Entry::Q1)],
-                        values[static_cast<int>(Entry::Q2)]};
-  if (request.N >= kCountLimit) return RunOutcome{Status::CountTooLarge, Entry::N};
-  if (!FitsSingle(request.N)) return RunOutcome{Status::CountBeyondSingle, Entry::N};
-  return request;
-}
+std::variant<Request, RunOutcome> ReadRequest(const RunInputs& inputs);
 
 }  // namespace calc

@@ -53,8 +53,8 @@ struct RowCover {
 //                                traces go on from `end` at x
 template <class S>
 concept CoverSurface = TraceSurface<S> &&
-    requires(S& s, const PlottedPoint* p, std::int64_t n, PlottedRange r, RowCover& cover,
-             PlottedPoint end, float x) {
+    requires(S& s, const kernels::PlottedPoint* p, std::int64_t n, kernels::PlottedRange r,
+             RowCover& cover, kernels::PlottedPoint end, float x) {
   { s.CoverRows() } -> std::same_as<int>;
   s.RecordCover(p, n, r, cover);
   { s.CoverColumn() } -> std::same_as<bool>;

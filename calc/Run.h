@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "Dispatch.h"
 #include "Orbit.h"
 #include "PlotSurface.h"
 #include "Request.h"
@@ -66,6 +67,18 @@ inline constexpr std::int64_t kLongestKeptPeriod = 1 << 15;
 
 namespace detail {
 
+// The run is written in the kernels' terms.
+using kernels::Advance;
+using kernels::AdvanceFromLast;
+using kernels::CleanVectorState;
+using kernels::Components;
+using kernels::FloorBy;
+using kernels::HasIterated;
+using kernels::Orbit;
+using kernels::Plot;
+using kernels::PlottedPoint;
+using kernels::PlottedRange;
+
 // Brent's search for a cycle, in constant memory: the state is compared with the one saved last,
 // and the saved one is replaced once the stretch since it has grown to 1, 2, 4, 8, ... iterations.
 // A match comes once the saved state lies on the cycle and the stretch has grown to the period,
@@ -100,24 +113,24 @@ inline constexpr std::int64_t kWatchAhead = kWatchEvery / 2;
 // and the range taken so far.
 template <bool Fractional, FloorBy floorBy>
 struct BlockSteps {
-  processor::Carried point;
-  processor::Carried parameter;
+  kernels::Carried point;
+  kernels::Carried parameter;
   PlottedPoint* points;
   std::int64_t k = 0;  // the steps done
-  processor::PointRange range;
+  kernels::PointRange range;
 
   // The steps up to `until`, in pairs where the loop takes them so.
   [[gnu::always_inline]] void StepTo(std::int64_t until) {
     PlottedPoint* p = points + k;
     PlottedPoint* const end = points + until;
-    if constexpr (processor::kAdvancesInPairs) {
+    if constexpr (kernels::kAdvancesInPairs) {
       for (; end - p >= 2; p += 2) {
-        processor::AdvanceTwo<Fractional, floorBy>(point, parameter, p, range);
+        kernels::AdvanceTwo<Fractional, floorBy>(point, parameter, p, range);
       }
     }
     for (; p != end; ++p) {
       AdvanceCarried<Fractional, floorBy>(point, parameter, *p);
-      if constexpr (processor::kRangeInLoop) range.Add(*p);
+      if constexpr (kernels::kRangeInLoop) range.Add(*p);
     }
     k = until;
   }
@@ -166,8 +179,8 @@ struct BlockSteps {
 // chain, rather than in a second pass over the points; so is the comparison of the cycle search.
 template <bool Fractional, FloorBy floorBy, bool Watch>
 [[gnu::always_inline]] inline std::int64_t FillSteps(Orbit& orbit, PlottedPoint* points,
-                                                   std::int64_t count, double firstIteration,
-                                                   CycleWatch& watch, PlottedRange& taken) {
+                                                     std::int64_t count, double firstIteration,
+                                                     CycleWatch& watch, PlottedRange& taken) {
   CleanVectorState();
   CycleWatch w = watch;
   // The steps are counted by k alone: the last save was after step savedAt of this block (zero or
@@ -176,19 +189,19 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   // then a multiple of the orbit's, which repeats as well.
   const auto before = static_cast<std::int64_t>(firstIteration) - 1;
   std::int64_t savedAt = -w.sinceSave;
-  BlockSteps<Fractional, floorBy> steps{processor::Carry(0, 0), processor::Carry(0, 0), points, 0, {}};
+  BlockSteps<Fractional, floorBy> steps{kernels::Carry(0, 0), kernels::Carry(0, 0), points, 0, {}};
   if (!HasIterated(orbit)) {
     // The first iteration, whose kept components are those of no point.
     Advance<Fractional, floorBy>(orbit, points[0]);
-    if constexpr (processor::kRangeInLoop) steps.range.Add(points[0]);
+    if constexpr (kernels::kRangeInLoop) steps.range.Add(points[0]);
     steps.k = 1;
   }
-  steps.point = processor::Carry(orbit.X1, orbit.X2);
-  steps.parameter = processor::Carry(orbit.Q1, orbit.Q2);
+  steps.point = kernels::Carry(orbit.X1, orbit.X2);
+  steps.parameter = kernels::Carry(orbit.Q1, orbit.Q2);
   if constexpr (Watch) {
     const auto matches = [&] {
-      return Matches(w, steps.k, savedAt, processor::First(steps.point),
-                     processor::Second(steps.point), orbit.Q1, orbit.Q2);
+      return Matches(w, steps.k, savedAt, kernels::First(steps.point), kernels::Second(steps.point),
+                     orbit.Q1, orbit.Q2);
     };
     // To the first multiple, then kWatchEvery steps at a time, then the rest of the block, which
     // ends before the next multiple.
@@ -207,50 +220,36 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
     steps.StepTo(count);
   }
   const std::int64_t k = steps.k;
-  if constexpr (!processor::kRangeInLoop) {
+  if constexpr (!kernels::kRangeInLoop) {
     steps.range.AddAll(points, k);
   }
   w.sinceSave = k - savedAt;
-  orbit.X1 = orbit.NextX1 = processor::First(steps.point);
-  orbit.X2 = orbit.NextX2 = processor::Second(steps.point);
+  orbit.X1 = orbit.NextX1 = kernels::First(steps.point);
+  orbit.X2 = orbit.NextX2 = kernels::Second(steps.point);
   watch = w;
   taken = steps.range.Range();
   return k;
 }
 
+// A block's steps, compiled for each processor (kernels/Dispatch.h).
 template <bool Fractional, bool Watch>
-[[gnu::noinline]] std::int64_t FillBlock(Orbit& orbit, PlottedPoint* points, std::int64_t count,
-                                         double firstIteration, CycleWatch& watch,
-                                         PlottedRange& taken) {
-  return FillSteps<Fractional, FloorBy::Arithmetic, Watch>(orbit, points, count, firstIteration,
-                                                           watch, taken);
-}
-
-template <bool Fractional, bool Watch>
-[[gnu::noinline]] CALC_ROUNDING_TARGET std::int64_t FillBlockRounding(
-    Orbit& orbit, PlottedPoint* points, std::int64_t count, double firstIteration,
-    CycleWatch& watch, PlottedRange& taken) {
-  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, firstIteration,
-                                                            watch, taken);
-}
-
-template <bool Fractional, bool Watch>
-[[gnu::noinline]] CALC_VEX_TARGET std::int64_t FillBlockVex(Orbit& orbit, PlottedPoint* points,
-                                                          std::int64_t count,
-                                                          double firstIteration,
-                                                          CycleWatch& watch, PlottedRange& taken) {
-  return FillSteps<Fractional, FloorBy::Instruction, Watch>(orbit, points, count, firstIteration,
-                                                            watch, taken);
-}
+struct FillLoop {
+  static constexpr bool kTakesFractionalParts = Fractional;
+  template <FloorBy floorBy>
+  [[gnu::always_inline]] static std::int64_t Body(Orbit& orbit, PlottedPoint* points,
+                                                  std::int64_t count, double firstIteration,
+                                                  CycleWatch& watch, PlottedRange& taken) {
+    return FillSteps<Fractional, floorBy, Watch>(orbit, points, count, firstIteration, watch,
+                                                 taken);
+  }
+};
 
 using Fill = std::int64_t (*)(Orbit&, PlottedPoint*, std::int64_t, double, CycleWatch&,
                               PlottedRange&);
 
 template <bool Fractional, bool Watch>
 Fill ChooseFill() {
-  if (HasVexEncoding()) return &FillBlockVex<Fractional, Watch>;
-  return Fractional && HasRoundingInstruction() ? &FillBlockRounding<Fractional, Watch>
-                                                : &FillBlock<Fractional, Watch>;
+  return kernels::Choose<FillLoop<Fractional, Watch>>();
 }
 
 // The points of iterations from `from` on, `count` of them, of an orbit whose points from
@@ -277,8 +276,8 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
   surface.StartTraces(0.0f, Plot<Fractional>(orbit.X1, orbit.X2));
   const double lastIteration = std::floor(N);
   const RunOutcome completed{Status::Completed, Entry::N, std::max(0.0, lastIteration)};
-  Fill fill = search != CycleSearch::Off ? ChooseFill<Fractional, true>()
-                                         : ChooseFill<Fractional, false>();
+  Fill fill =
+      search != CycleSearch::Off ? ChooseFill<Fractional, true>() : ChooseFill<Fractional, false>();
   CycleWatch watch;
   std::int64_t untilCheck = kCheckInterval;
   double I = 1;
@@ -379,7 +378,7 @@ RunOutcome Iterate(Orbit& orbit, double N, S& surface, M& monitor, CycleSearch s
 template <TraceSurface S, RunMonitor M>
 RunOutcome RunRequest(const Request& request, bool fractional, S& traces, M& monitor,
                       CycleSearch search = CycleSearch::On) {
-  Orbit orbit{request.X1, request.X2, request.Q1, request.Q2};
+  kernels::Orbit orbit{request.X1, request.X2, request.Q1, request.Q2};
   return fractional ? detail::Iterate<true>(orbit, request.N, traces, monitor, search)
                     : detail::Iterate<false>(orbit, request.N, traces, monitor, search);
 }

@@ -33,12 +33,13 @@
 #include <memory>
 #include <optional>
 
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "ConversionChecks.h"
 #include "Palette.h"
 #include "PlotImage.h"
 #include "ReferenceImage.h"
 #include "StrToVal.h"
+#include "frmMandelbrot.h"
 
 namespace {
 
@@ -62,19 +63,13 @@ constexpr double kTinyAreaCountLimit = 20000;
 // The plot area's background, a grey unlike any of the drawing colours.
 const QColor kBackground(239, 239, 239);
 
-struct FuzzWindow {
-  std::array<QString, kEntryCount> texts;
-  bool fractional = false;
-  QLocale locale;
-
-  QString EntryText(Entry e) const { return texts[static_cast<int>(e)]; }
-  bool FractionalView() const { return fractional; }
-  QLocale Locale() const { return locale; }
-};
-
-FuzzWindow DefaultWindow(const QLocale& locale) {
-  return {{QStringLiteral("10"), QStringLiteral("0,6"), QStringLiteral("0,6"),
-           QStringLiteral("0,7"), QStringLiteral("0,3")},
+// The window's default entries, read in `locale`.
+calc::RunInputs Defaults(const QLocale& locale) {
+  return {QStringLiteral("10"),
+          QStringLiteral("0,6"),
+          QStringLiteral("0,6"),
+          QStringLiteral("0,7"),
+          QStringLiteral("0,3"),
           false,
           locale};
 }
@@ -84,11 +79,12 @@ struct Geometry {
   qreal devicePixelRatio;
 };
 
-// The window's inner plot area (4155 x 2595 twips) at several pixel ratios, and a tiny area.
-constexpr std::array<Geometry, 4> kGeometries{{
-    {{277, 173}, 1.0},
-    {{277, 173}, 1.25},
-    {{277, 173}, 2.0},
+// The window's inner plot area at several pixel ratios, and a tiny area.
+const QSize kWindowInnerSize = ui::frmMandelbrot::PlotInnerArea().size();
+const std::array<Geometry, 4> kGeometries{{
+    {kWindowInnerSize, 1.0},
+    {kWindowInnerSize, 1.25},
+    {kWindowInnerSize, 2.0},
     {{3, 2}, 1.0},
 }};
 
@@ -96,7 +92,7 @@ constexpr std::array<Geometry, 4> kGeometries{{
 // about the code under test, it reads only whole rows of the image, and instrumented it would
 // dominate the time of each input.
 __attribute__((no_sanitize("coverage", "address"))) void CheckImage(plot::PlotImage& surface,
-                                                         const Geometry& geometry) {
+                                                                    const Geometry& geometry) {
   const QImage& image = surface.Image();
   const QSize expected = geometry.innerSize * geometry.devicePixelRatio;
   Check(image.size() == expected, "the image changed its size");
@@ -130,16 +126,16 @@ __attribute__((no_sanitize("coverage", "address"))) void CheckImage(plot::PlotIm
 }
 
 // The preparation failure the entries call for, if any.
-std::optional<RunOutcome> ExpectedFailure(const FuzzWindow& window) {
+std::optional<RunOutcome> ExpectedFailure(const calc::RunInputs& inputs) {
   std::array<double, kEntryCount> values{};
   for (const Entry entry : {Entry::N, Entry::X1, Entry::X2, Entry::Q1, Entry::Q2}) {
-    const std::optional<double> value = calc::StrToVal(window.EntryText(entry), window.locale);
+    const std::optional<double> value = calc::StrToVal(inputs.Text(entry), inputs.locale);
     if (!value) return RunOutcome{Status::UnreadableEntry, entry};
     values[static_cast<int>(entry)] = *value;
   }
   const double N = values[static_cast<int>(Entry::N)];
   if (N >= calc::kCountLimit) return RunOutcome{Status::CountTooLarge, Entry::N};
-  if (!calc::FitsSingle(N)) return RunOutcome{Status::CountBeyondSingle, Entry::N};
+  if (!kernels::FitsSingle(N)) return RunOutcome{Status::CountBeyondSingle, Entry::N};
   if (static_cast<float>(N) == 0) return RunOutcome{Status::ZeroCount, Entry::N};
   return std::nullopt;
 }
@@ -160,9 +156,12 @@ Images& ImagesFor(const Geometry& geometry) {
     slot.reset(new Images{{geometry.innerSize, geometry.devicePixelRatio, kBackground},
                           {geometry.innerSize, geometry.devicePixelRatio, kBackground},
                           {}});
+    slot->surface.SetCoordinates(ui::frmMandelbrot::PlotCoordinates());
+    slot->reference.SetCoordinates(ui::frmMandelbrot::PlotCoordinates());
     for (std::size_t i = 0; i < slot->defaults.size(); ++i) {
       plot::PlotImage fresh(geometry.innerSize, geometry.devicePixelRatio, kBackground);
-      calc::Calculate(DefaultWindow(fuzz::Locales()[i]), fresh);
+      fresh.SetCoordinates(ui::frmMandelbrot::PlotCoordinates());
+      calc::Calculate(Defaults(fuzz::Locales()[i]), fresh);
       CheckImage(fresh, geometry);
       slot->defaults[i] = fresh.Image();
     }
@@ -170,23 +169,24 @@ Images& ImagesFor(const Geometry& geometry) {
   return *slot;
 }
 
-void CheckRun(FuzzWindow& window, int localeIndex, const Geometry& geometry, double countLimit) {
+void CheckRun(calc::RunInputs& inputs, int localeIndex, const Geometry& geometry,
+              double countLimit) {
   // A count that would iterate long is replaced; failing and non-iterating counts are kept.
-  const std::optional<double> count = calc::StrToVal(window.texts[0], window.locale);
+  const std::optional<double> count = calc::StrToVal(inputs.N, inputs.locale);
   if (count && *count > countLimit && *count < calc::kCountLimit) {
-    window.texts[0] = QString::number(countLimit);
+    inputs.N = QString::number(countLimit);
   }
 
   Images& images = ImagesFor(geometry);
   const QImage& defaults = images.defaults[localeIndex];
   plot::PlotImage& surface = images.surface;
-  const RunOutcome previous = calc::Calculate(DefaultWindow(window.locale), surface);
+  const RunOutcome previous = calc::Calculate(Defaults(inputs.locale), surface);
   Check(previous.status == Status::Completed, "the default run did not complete");
   Check(surface.Image() == defaults,
         "a reused image shows the default run otherwise than a new one");
 
-  const RunOutcome outcome = calc::Calculate(window, surface);
-  const std::optional<RunOutcome> failure = ExpectedFailure(window);
+  const RunOutcome outcome = calc::Calculate(inputs, surface);
+  const std::optional<RunOutcome> failure = ExpectedFailure(inputs);
   if (failure) {
     Check(outcome == *failure, "the run reported another outcome than its entries call for");
     // The image is the default run's, checked above: the reference would draw it too.
@@ -201,11 +201,11 @@ void CheckRun(FuzzWindow& window, int localeIndex, const Geometry& geometry, dou
   // A completed run sets the width and clears the image, so what the reference drew before
   // does not matter.
   doubles::ReferenceImage& reference = images.reference;
-  calc::Calculate(window, reference, calc::NoMonitor{}, calc::CycleSearch::Off);
+  calc::Calculate(inputs, reference, calc::NoMonitor{}, calc::CycleSearch::Off);
   Check(surface.Image() == reference.Image(),
         "the image differs from painting every segment of every step in order");
 
-  Check(calc::Calculate(window, surface, calc::NoMonitor{}, calc::CycleSearch::Recorded) == outcome,
+  Check(calc::Calculate(inputs, surface, calc::NoMonitor{}, calc::CycleSearch::Recorded) == outcome,
         "the run with every cycle drawn from a record reported another outcome");
   Check(surface.Image() == reference.Image(),
         "the image with every cycle drawn from a record differs from painting every segment");
@@ -218,10 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = data[0];
   const int encoding = (options >> 1) & 3;
 
-  FuzzWindow window;
-  window.fractional = (options & 1) != 0;
+  calc::RunInputs inputs;
+  inputs.fractionalView = (options & 1) != 0;
   const int localeIndex = (options >> 3) & 3;
-  window.locale = fuzz::Locales()[localeIndex];
+  inputs.locale = fuzz::Locales()[localeIndex];
   std::size_t pos = 1;
   for (int entry = 0; entry < kEntryCount && pos <= size; ++entry) {
     std::size_t end = pos;
@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       end = size;
     }
-    window.texts[entry] = fuzz::Decode(data + pos, end - pos, encoding);
+    inputs.Text(static_cast<Entry>(entry)) = fuzz::Decode(data + pos, end - pos, encoding);
     pos = end + 1;
   }
 
@@ -238,6 +238,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double countLimit = (options & 0x80) == 0 ? kSmallCountLimit
                             : geometry == 3       ? kTinyAreaCountLimit
                                                   : kLargeCountLimit;
-  CheckRun(window, localeIndex, kGeometries[geometry], countLimit);
+  CheckRun(inputs, localeIndex, kGeometries[geometry], countLimit);
   return 0;
 }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the fuzz preset and fuzzes for SECONDS seconds in all: the entry conversion alone for
-# 9/20 of the time, whole runs (entries_fuzzer), some twelve times dearer an input, for the
+# 9/20 of the time, whole runs (EntriesFuzzer), some twelve times dearer an input, for the
 # rest, each on a copy of its own seed corpus in fuzz/corpus/, with as many workers as there
 # are processors, at most 8 (FUZZ_WORKERS overrides). Prints each target's libFuzzer summary and
 # the number of inputs it tried. Exits non-zero when a target finds a failing input; the input
@@ -23,7 +23,7 @@ workers=${FUZZ_WORKERS:-$(nproc)}
 export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
 
 cmake --preset fuzz -S "$source_dir" -B "$build_dir" >/dev/null
-cmake --build "$build_dir" --target conversion_fuzzer entries_fuzzer
+cmake --build "$build_dir" --target ConversionFuzzer EntriesFuzzer
 
 # TARGET CORPUS SECONDS: fuzzes one target; returns its status.
 fuzz_target() {
@@ -72,6 +72,6 @@ run_seconds=$((seconds - conversion_seconds))
 [ "$run_seconds" -ge 1 ] || run_seconds=1
 
 status=0
-fuzz_target conversion_fuzzer conversion "$conversion_seconds" || status=$?
-fuzz_target entries_fuzzer entries "$run_seconds" || status=$?
+fuzz_target ConversionFuzzer conversion "$conversion_seconds" || status=$?
+fuzz_target EntriesFuzzer entries "$run_seconds" || status=$?
 exit "$status"

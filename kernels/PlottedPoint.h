@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace calc {
+namespace kernels {
 
 // The plotted values of a point as drawing coordinates, in single precision. A value beyond
 // single precision is NaN: no segment is drawn to or from it.
@@ -46,4 +46,4 @@ struct PlottedRange {
   }
 };
 
-}  // namespace calc
+}  // namespace kernels

@@ -1,11 +1,11 @@
 #pragma once
 
 // What is specific to a processor, in one place. The orbit's step, its views and the drawing are
-// written in plain C++ (Orbit.h, ViewX.h, plot/PlotRaster.h); that is what every build has, and the
-// reference the tests hold everything else to. Beside it, where the processor has them, stand
-// accelerators that give the very same bits faster: the SSE2 forms below. The build files decide
-// which is compiled in (kernels/CMakeLists.txt defines CALC_SSE2), and the tests check each form
-// the build has against the plain one.
+// written in plain C++ (Orbit.h, ViewX.h, plot/PlotRaster.h); that is what every build has.
+// Beside it, where the processor has them, stand accelerators that give the very same bits
+// faster: the SSE2 forms below. The build files decide which is compiled in
+// (kernels/CMakeLists.txt defines KERNELS_SSE2), Dispatch.h compiles a loop of them for each kind
+// of processor, and the tests hold each form the build has to the plain step of ReferenceStep.h.
 
 #include <cmath>
 #include <cstdint>
@@ -13,34 +13,32 @@
 
 #include "PlottedPoint.h"
 
-#if CALC_SSE2
+#if KERNELS_SSE2
 #include <immintrin.h>
 // A function whose loop takes the fractional parts by the rounding instruction of SSE4.1: it is
 // compiled for that processor feature, as the functions it inlines with that instruction are,
 // and only ever run where HasRoundingInstruction(). The rest of the program is built for
 // processors without it.
-#define CALC_ROUNDING_TARGET [[gnu::target("sse4.1")]]
+#define KERNELS_ROUNDING_TARGET [[gnu::target("sse4.1")]]
 // A function whose loop is compiled in the processor's newer encoding of the same SSE
 // instructions (VEX, which comes with AVX), only ever run where HasVexEncoding(); it has the
 // rounding instruction of SSE4.1 as well. The arithmetic is the same, operation for operation,
 // and rounds the same; an instruction of that encoding writes the whole vector register, so it
 // escapes the wait that ZeroUpperHalves explains, even where clearing does not end it.
-#define CALC_VEX_TARGET [[gnu::target("avx")]]
+#define KERNELS_VEX_TARGET [[gnu::target("avx")]]
 #else
-#define CALC_ROUNDING_TARGET
-#define CALC_VEX_TARGET
+#define KERNELS_ROUNDING_TARGET
+#define KERNELS_VEX_TARGET
 #endif
 
-namespace calc {
+namespace kernels {
 
 // How the fractional parts are found in the run's loop: by arithmetic, which every processor
 // runs, or by the rounding instruction of SSE4.1, which is faster, where the processor has it.
 // Both give x - floor(x) exactly.
 enum class FloorBy { Arithmetic, Instruction };
 
-namespace processor {
-
-#if CALC_SSE2
+#if KERNELS_SSE2
 
 // x - floor(x) in double precision for both lanes of `x`, whose magnitudes are `magnitude`,
 // without a library call or a branch on the values. Below 2^52, adding and taking away 2^52 with
@@ -48,9 +46,9 @@ namespace processor {
 // less. From 2^52 on every double is a whole number, whose fractional part is 0, so such lanes
 // are worked on as 0. Adding x - x at the end turns the result into NaN for an infinite or NaN x,
 // and -0 (the part of -0) into 0, as x - floor(x) gives.
-// Not forced inline: the compiler inlines it into a CALC_ROUNDING_TARGET function only, and
+// Not forced inline: the compiler inlines it into a KERNELS_ROUNDING_TARGET function only, and
 // calls it from anywhere else.
-CALC_ROUNDING_TARGET inline __m128d FloorByInstruction(__m128d x) {
+KERNELS_ROUNDING_TARGET inline __m128d FloorByInstruction(__m128d x) {
   return _mm_floor_pd(x);
 }
 
@@ -144,7 +142,7 @@ inline constexpr bool kCarriesInVectors = true;
   asm volatile("" : "+x"(value));
 }
 
-// One iteration from the point computed last (calc::AdvanceFromLast), on carried values: each
+// One iteration from the point computed last (AdvanceFromLast, Orbit.h), on carried values: each
 // operation is the scalar one of the plain step, in its order. Returns the plotted values in the
 // two low lanes.
 template <bool Fractional, FloorBy floorBy>
@@ -255,7 +253,7 @@ template <bool Fractional, FloorBy floorBy>
 // contents of its destination register, which chains the iterations together. Called before
 // every stretch of iterations, as cheap as an instruction. In a 32-bit process some processors
 // wait all the same; where the processor has the VEX encoding, the loop is built in it
-// (CALC_VEX_TARGET) and needs no such care.
+// (KERNELS_VEX_TARGET) and needs no such care.
 [[gnu::target("avx")]] inline void ZeroUpperHalves() {
   _mm256_zeroupper();
 }
@@ -295,7 +293,7 @@ inline constexpr bool kHasPlotPoint = false;
 template <bool Fractional, FloorBy>
 void PlotPoint(double first, double second, PlottedPoint& plotted);
 
-// The components carried as doubles, advanced by the plain C++ step (calc::AdvanceCarried).
+// The components carried as doubles, advanced by the plain C++ step (AdvanceCarried, Orbit.h).
 struct Carried {
   double first;
   double second;
@@ -356,10 +354,4 @@ template <class T>
 
 #endif
 
-}  // namespace processor
-
-using processor::CleanVectorState;
-using processor::HasRoundingInstruction;
-using processor::HasVexEncoding;
-
-}  // namespace calc
+}  // namespace kernels

@@ -86,7 +86,7 @@ PlotImage::PlotImage(QSize innerSize, qreal devicePixelRatio, QColor background)
       image_(innerSize * devicePixelRatio, QImage::Format_RGB32),
       // Left uninitialised, not zero-filled: a run writes each point before it is read, all but
       // the end, set here.
-      points_(new calc::PlottedPoint[kPoints + 1]) {
+      points_(new kernels::PlottedPoint[kPoints + 1]) {
   points_[0] = {};
   image_.setDevicePixelRatio(devicePixelRatio);
   deviceWidth_ = std::max(image_.width(), 0);
@@ -130,7 +130,7 @@ void PlotImage::Line(float x1, float y1, float x2, float y2, calc::Stroke stroke
   PaintSegment(x1, y1, x2, y2, RgbOf(stroke));
 }
 
-void PlotImage::StartTraces(float x, calc::PlottedPoint start) {
+void PlotImage::StartTraces(float x, kernels::PlottedPoint start) {
   Composite();
   points_[0] = start;
   KeepOnlyEnd();
@@ -159,14 +159,14 @@ void PlotImage::PaintCrossing(int count) {
   crossing_ = false;
   const int painted = column_ < 0 ? count : 1;
   float fromX = endX_;
-  const calc::PlottedPoint* const points = points_.get();
+  const kernels::PlottedPoint* const points = points_.get();
   for (int k = 0; k < painted; ++k) {
-    const calc::PlottedPoint from = points[k];
-    const calc::PlottedPoint to = points[k + 1];
-    if (calc::Drawable(from.first, to.first)) {
+    const kernels::PlottedPoint from = points[k];
+    const kernels::PlottedPoint to = points[k + 1];
+    if (kernels::Drawable(from.first, to.first)) {
       PaintSegment(fromX, from.first, crossingX_, to.first, kFirstTraceRgb);
     }
-    if (calc::Drawable(from.second, to.second)) {
+    if (kernels::Drawable(from.second, to.second)) {
       PaintSegment(fromX, from.second, crossingX_, to.second, kSecondTraceRgb);
     }
     fromX = crossingX_;
@@ -273,7 +273,7 @@ void PlotImage::TakeRows(double py1, double py2, std::uint64_t* taken, int& unta
   }
 }
 
-int PlotImage::TargetRows(const calc::PlottedRange& range) {
+int PlotImage::TargetRows(const kernels::PlottedRange& range) {
   std::fill(target_.begin(), target_.end(), 0);
   // Every row a segment can paint lies in the rows of its trace's range of y, as the mapping is
   // monotonic.
@@ -314,7 +314,7 @@ void PlotImage::CompositeColumn() {
   };
 
   // Newest first: within an iteration the second trace's segment was drawn after the first's.
-  const calc::PlottedPoint* const points = points_.get();
+  const kernels::PlottedPoint* const points = points_.get();
   double later1 = DeviceY(points[count_].first);
   double later2 = DeviceY(points[count_].second);
   for (int i = count_; i > storedFrom_ && untaken > 0; --i) {
@@ -327,8 +327,8 @@ void PlotImage::CompositeColumn() {
   }
 }
 
-void PlotImage::RecordCover(const calc::PlottedPoint* points, std::int64_t count,
-                            const calc::PlottedRange& range, calc::RowCover& cover) {
+void PlotImage::RecordCover(const kernels::PlottedPoint* points, std::int64_t count,
+                            const kernels::PlottedRange& range, calc::RowCover& cover) {
   assert(cover.taken.size() == target_.size());
   TargetRows(range);
   int untaken = 0;
@@ -351,7 +351,7 @@ void PlotImage::RecordCover(const calc::PlottedPoint* points, std::int64_t count
   }
 }
 
-void PlotImage::TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX) {
+void PlotImage::TakeCover(const calc::RowCover& cover, kernels::PlottedPoint end, float endX) {
   assert(column_ >= 0 && cover.taken.size() == taken_.size());
   Composite();  // what is stored is older than the segments the cover stands for
   uchar* const pixels = image_.bits();

@@ -17,12 +17,13 @@ namespace plot {
 
 // The user coordinates of a plot surface: a point (x, y) lies at the horizontal fraction
 // (x - left) / width and the vertical fraction (y - top) / height of the inner area, measured
-// from its top-left corner. The defaults are the window's plot area's at start.
+// from its top-left corner. The defaults map the unit square onto the inner area, y downward;
+// the window sets its own scale.
 struct UserCoordinates {
   double left = 0;
-  double top = 1;
-  double width = 415.5;
-  double height = -2544.118;
+  double top = 0;
+  double width = 1;
+  double height = 1;
 };
 
 // The drawing of the plot area, kept in an image of the inner area at the device pixel ratio.
@@ -44,18 +45,18 @@ class PlotImage {
   void Refresh() {}
   void Line(float x1, float y1, float x2, float y2, calc::Stroke stroke);
 
-  void StartTraces(float x, calc::PlottedPoint start);
+  void StartTraces(float x, kernels::PlottedPoint start);
   // Between these two only the block's points may be written.
   [[gnu::always_inline]] inline calc::TraceBlock NextTraces(float x);
   [[gnu::always_inline]] inline void TakeTraces(std::int64_t count, float lastX,
-                                                const calc::PlottedRange& range);
+                                                const kernels::PlottedRange& range);
 
   // The rows of a column are the image's rows of device pixels.
   int CoverRows() const { return deviceHeight_; }
-  void RecordCover(const calc::PlottedPoint* points, std::int64_t count,
-                   const calc::PlottedRange& range, calc::RowCover& cover);
+  void RecordCover(const kernels::PlottedPoint* points, std::int64_t count,
+                   const kernels::PlottedRange& range, calc::RowCover& cover);
   bool CoverColumn() const { return column_ >= 0; }
-  void TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX);
+  void TakeCover(const calc::RowCover& cover, kernels::PlottedPoint end, float endX);
 
   // The finished drawing. Drawing may go on afterwards.
   const QImage& Image();
@@ -87,7 +88,7 @@ class PlotImage {
   bool RowsInColumn(double py1, double py2, raster::RowRun& rows) const;
   // Marks in target_ the rows that segments of values in `range` can paint in a column; returns
   // how many there are.
-  int TargetRows(const calc::PlottedRange& range);
+  int TargetRows(const kernels::PlottedRange& range);
   // Takes in `taken` the rows not yet taken of a segment from device y py1 to py2 in a column,
   // counting them off `untaken`, and hands each word's fresh rows to fresh(word, bits).
   template <class Fresh>
@@ -111,11 +112,11 @@ class PlotImage {
 
   // The traces' points: points_[count_] is their current end. The segments ending at the points
   // after points_[storedFrom_] lie in the current column and are not painted yet.
-  std::unique_ptr<calc::PlottedPoint[]> points_;
+  std::unique_ptr<kernels::PlottedPoint[]> points_;
   int count_ = 0;
   int storedFrom_ = 0;
   // The range of values of the points from points_[storedFrom_] on.
-  calc::PlottedRange storedRange_;
+  kernels::PlottedRange storedRange_;
   float endX_ = 0;  // the x of the current end
   // The block being written starts a column: its first segments are painted at once, from
   // endX_ to crossingX_. Where no column holds crossingX_, all its points lie at that x, and all
@@ -136,7 +137,7 @@ inline calc::TraceBlock PlotImage::NextTraces(float x) {
 }
 
 inline void PlotImage::TakeTraces(std::int64_t count, float lastX,
-                                  const calc::PlottedRange& range) {
+                                  const kernels::PlottedRange& range) {
   if (crossing_) [[unlikely]]
     PaintCrossing(static_cast<int>(count));
   storedRange_.Add(range);

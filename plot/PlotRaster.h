@@ -18,8 +18,8 @@ namespace plot::raster {
 
 // a > b ? a : b and a < b ? a : b, as the processor's scalar max and min instructions where it
 // has them.
-using calc::processor::Larger;
-using calc::processor::Smaller;
+using kernels::Larger;
+using kernels::Smaller;
 
 // The one mapping from user to device coordinates along an axis: a user coordinate u lies at the
 // fraction (u - origin) / extent of the area's `pixels` device pixels.

@@ -19,7 +19,7 @@ changelog=$(dpkg-parsechangelog -S Version)
 [[ $changelog == "$version" ]] || disagree debian/changelog "$changelog"
 changelog_date=$(date -u -d "$(dpkg-parsechangelog -S Date)" +%F)
 
-metainfo=ui/resources/org.mandelbrot_model.MandelbrotModel.metainfo.xml
+metainfo=ui/resources/$(sed -n 's/^set(MANDELBROT_APP_ID \(.*\))$/\1/p' CMakeLists.txt).metainfo.xml
 release=$(grep -m1 -o '<release [^>]*>' "$metainfo")
 release_version=$(sed -n 's/.* version="\([^"]*\)".*/\1/p' <<<"$release")
 release_date=$(sed -n 's/.* date="\([^"]*\)".*/\1/p' <<<"$release")

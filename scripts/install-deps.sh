@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building the program needs, leaving alone what is already
 # there: with --test also what its tests need, with --ci also what fuzzing, the benchmark script
-# and the check of the shell scripts (scripts/check-scripts.sh) need, with --package what building
-# and checking the Debian package needs, with --other-processors what building and testing it for
-# 32-bit x86 and 64-bit Arm and with libc++ need (scripts/test-other-processors.sh), with
-# --windows what building Qt and the program for Windows, testing them under wine and packing them
-# need (scripts/test-windows.sh).
+# and the check of the shell scripts and of the C++ files' layout (scripts/check-scripts.sh) need,
+# with --package what building and checking the Debian package needs, with --other-processors
+# what building and testing it for 32-bit x86 and 64-bit Arm and with libc++ need
+# (scripts/test-other-processors.sh), with --windows what building Qt and the program for
+# Windows, testing them under wine and packing them need (scripts/test-windows.sh).
 #
 # It says what it is about to install and how large that is, and one line per stage; apt's and
 # dpkg's own output goes to a log file, named when a stage fails.
 set -euo pipefail
 
+# Qt's own texts (the entries' context menu, the standard buttons) come in Russian from
+# qt6-translations-l10n.
 packages=(g++ cmake ninja-build qt6-base-dev libgl-dev libxkbcommon-dev
-  libxcb1-dev fonts-dejavu-core)
+  libxcb1-dev fonts-dejavu-core qt6-translations-l10n)
 architectures=()
 if [[ "${1:-}" == "--other-processors" ]]; then
   # The libraries for the other processors are Debian's own, installed beside the native ones.
@@ -27,22 +29,22 @@ if [[ "${1:-}" == "--other-processors" ]]; then
 fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
-    dbus-daemon python3-pyatspi weston qt6-wayland openbox fluxbox icewm i3-wm procps
-    qt6-translations-l10n at-spi2-core orca speech-dispatcher)
+    dbus-daemon python3-pyatspi weston sway mutter qt6-wayland openbox fluxbox icewm i3-wm kwin-x11
+    procps at-spi2-core orca speech-dispatcher)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.
-  packages+=(clang libclang-rt-dev python3 shellcheck)
+  packages+=(clang libclang-rt-dev python3 shellcheck clang-format)
 fi
 if [[ "${1:-}" == "--windows" ]]; then
   # googletest is the source built for Windows; libgtest-dev lets the Linux build that the plot is
-  # compared with configure its tests, among which window-layout, which gives the plot's place.
+  # compared with configure its tests, among which WindowLayout, which gives the plot's place.
   packages+=(g++-mingw-w64-x86-64-posix wine64 nsis zip unzip dpkg-dev xz-utils python3 locales
-    qt6-translations-l10n googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
+    googletest libgtest-dev xvfb xdotool x11-utils imagemagick procps)
 fi
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(build-essential debhelper libgtest-dev lintian desktop-file-utils appstream man-db
-    file xvfb xdotool x11-utils imagemagick procps qt6-translations-l10n autopkgtest blhc
+    file xvfb xdotool x11-utils imagemagick procps autopkgtest blhc
     piuparts mmdebstrap)
 fi
 
@@ -57,9 +59,11 @@ done
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
   if ! command -v sudo >/dev/null; then
+    # A minimal Debian has no sudo: su asks for root's password.
     echo "These packages are missing: ${missing[*]}" >&2
-    echo "Install them as root with:" >&2
-    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "There is no sudo here to install them with. Install them as root:" >&2
+    echo "  su - -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+    echo "and run this again." >&2
     exit 1
   fi
   as_root=(sudo)

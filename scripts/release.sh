@@ -6,10 +6,10 @@
 #   binary packages for Debian 12, built natively on this Debian 12 machine
 #   (scripts/test-package.sh), and for Debian 13, built in its root (scripts/test-debian13.sh);
 # - the Windows zip and installer (scripts/test-windows.sh, which writes build-windows/);
-# - windows-sources/: the corresponding source of what the Windows artefacts carry that is not
-#   the project's own: Debian's qt6-base source package as fetched, the script and options that
-#   configure it, Debian's qt6-translations source package (from which Qt's Russian texts come),
-#   and the versions of the GCC runtime and winpthreads with their Debian sources;
+# - windows-sources/: the corresponding source of what the Windows artefacts carry, each file
+#   with its SHA-256 in their NOTICE.txt: the program's source tarball, Debian's source packages
+#   of Qt (qt6-base), of Qt's Russian texts (qt6-translations), of the GCC runtime (gcc-mingw-w64
+#   and gcc-12) and of winpthreads (mingw-w64), and the scripts and toolchain file that build Qt;
 # - SHA256SUMS of all of them.
 # Refuses a tree with changes git does not hold, or whose version files disagree
 # (scripts/check-version.sh). Needs root, as the package checks do.
@@ -44,45 +44,46 @@ for file in "mandelbrot-model-$version-win64.zip" "mandelbrot-model-$version-win
 done
 
 echo "== the corresponding source of the Windows artefacts"
+# The very files whose sums the Windows program's NOTICE.txt lists: Qt's source package from Qt's
+# cache, the other source packages from the cache scripts/windows/sources.sh keeps, the files that
+# build them, and the program's own source.
 sources=$dist/windows-sources
 mkdir -p "$sources"
-qt_version=$(dpkg-query -W -f='${Version}' "qt6-base-dev:$(dpkg --print-architecture)")
-bash scripts/fetch-debian-source.sh "qt6-base=$qt_version" "$sources"
-# Qt's Russian texts (translations/*.qm) are Debian's, compiled from its qt6-translations source.
-# Some mirrors keep a source package's .dsc but not its tarballs; the release then carries the
-# .dsc, whose checksums name the tarballs exactly, and says so.
-translations_version=$(dpkg-query -W -f='${source:Version}' qt6-translations-l10n)
-translations_missing=
-if ! bash scripts/fetch-debian-source.sh "qt6-translations=$translations_version" "$sources"; then
-  translations_missing=yes
-  ls "$sources"/qt6-translations_*.dsc >/dev/null 2>&1 ||
-    fail "neither the qt6-translations source package nor its .dsc could be fetched"
-fi
-cp scripts/build-qt-windows.sh "$sources/"
+qt_prefix=$(bash scripts/build-qt-windows.sh | tail -n 1)
+packages=$(bash scripts/windows/sources.sh "$qt_prefix" | tail -n 1)
+cp "$qt_prefix"/source/qt6-base_* "$sources/"
+cp "$packages"/packages/* "$sources/"
+cp scripts/build-qt-windows.sh scripts/fetch-debian-source.sh scripts/windows/qt-attributions.py \
+  cmake/toolchains/x86_64-w64-mingw32.cmake "$sources/"
+cp "$dist/mandelbrot-model-$version.tar.gz" "$sources/"
+qt_debian_version=$(sed -n 's/^Version: //p' "$qt_prefix"/source/qt6-base_*.dsc)
 {
-  echo "Qt $qt_version for Windows is Debian's qt6-base source package in this folder (the .dsc"
-  echo "and the files it names), configured and built by build-qt-windows.sh in this folder"
-  echo "(its qt_options list the configure options) with the MinGW-w64 compiler below."
-  echo "Qt's Russian texts in translations/ are Debian's qt6-translations-l10n package, built"
-  echo "from the source package qt6-translations $translations_version, which"
-  echo "\`apt-get source qt6-translations=$translations_version\` fetches from Debian's archive."
-  if [[ -n $translations_missing ]]; then
-    echo "Only its .dsc is in this folder: the archive this release was made from did not hold"
-    echo "its other files, which the .dsc names with their checksums."
-  else
-    echo "That source package is in this folder too."
-  fi
+  echo "The corresponding source of what the Windows zip and installer of mandelbrot-model"
+  echo "$version carry (NOTICE.txt in them lists each file here with its SHA-256):"
   echo
-  echo "The GCC runtime and winpthreads DLLs come from these Debian packages; each is built from"
-  echo "the Debian source packages named (its source and those it was built using), which"
-  echo "\`apt-get source NAME=VERSION\` fetches from Debian's archive:"
-  for package in gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev; do
-    dpkg-query -W -f='  ${Package} ${Version}: source ${source:Package} ${source:Version}' \
-      "$package"
-    built_using=$(dpkg-query -W -f='${Built-Using}' "$package")
-    echo "${built_using:+, built using $built_using}"
-  done
-  echo "  compiler: $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
+  echo "- mandelbrot-model-$version.tar.gz: the program's own source, with the scripts that build"
+  echo "  it for Windows (scripts/test-windows.sh, scripts/windows/)."
+  echo "- Qt $qt_debian_version: Debian's qt6-base source package (the .dsc and the files it"
+  echo "  names), configured and built by build-qt-windows.sh (its qt_options list the configure"
+  echo "  options) with the toolchain file x86_64-w64-mingw32.cmake; fetch-debian-source.sh"
+  echo "  fetches the package, qt-attributions.py gathers Qt's notices."
+  echo "- Qt's Russian texts (translations/qtbase_ru.qm): Debian's qt6-translations-l10n, built"
+  echo "  from the source package $(grep '^qt6-translations=' "$packages/versions" | tr '=' ' ')."
+  echo "- The GCC runtime (libgcc_s_seh-1.dll, libstdc++-6.dll, libssp-0.dll): Debian's"
+  echo "  gcc-mingw-w64-x86-64-posix-runtime $(dpkg-query -W -f='${Version}' \
+    gcc-mingw-w64-x86-64-posix-runtime), built from the source packages"
+  echo "  $(grep '^gcc' "$packages/versions" | tr '=' ' ' | paste -sd, | sed 's/,/, /g')"
+  echo "  (GCC's own source is in gcc-12's), with the compiler"
+  echo "  $(x86_64-w64-mingw32-g++-posix --version | head -n 1)."
+  echo "- winpthreads (libwinpthread-1.dll) and the start-up code: Debian's mingw-w64-x86-64-dev"
+  echo "  $(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev), from the source package" \
+    "$(grep '^mingw-w64=' "$packages/versions" | tr '=' ' ')."
+  if [[ -s "$packages/missing.txt" ]]; then
+    echo
+    echo "Not in this folder, because the Debian archive this release was made from did not hold"
+    echo "them (their .dsc, here, names them with their checksums; snapshot.debian.org has them):"
+    sed 's/^/  /' "$packages/missing.txt"
+  fi
 } >"$sources/README"
 
 # shellcheck disable=SC2094 # the list leaves SHA256SUMS out
@@ -90,7 +91,7 @@ cp scripts/build-qt-windows.sh "$sources/"
   xargs sha256sum >SHA256SUMS)
 echo "The release $version is in $dist:"
 cat "$dist/SHA256SUMS"
-if [[ -n $translations_missing ]]; then
-  echo "WARNING: windows-sources/ holds only the .dsc of qt6-translations $translations_version:" \
-    "the archive did not hold its other files" >&2
+if [[ -s "$packages/missing.txt" ]]; then
+  echo "WARNING: windows-sources/ lacks, as the archive did not hold them:" \
+    "$(paste -sd' ' "$packages/missing.txt")" >&2
 fi

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../ui/resources"
 
-id=org.mandelbrot_model.MandelbrotModel
+# The desktop entry's id, which names the icon, from the one place that states it.
+id=$(sed -n 's/^set(MANDELBROT_APP_ID \(.*\))$/\1/p' ../../CMakeLists.txt)
 svg=icons/hicolor/scalable/apps/$id.svg
 sizes=(16 22 24 32 48 64 128 256)
 
@@ -16,4 +17,4 @@ for size in "${sizes[@]}"; do
 done
 
 # The program file on Windows carries the sizes its shell asks for.
-convert icons/hicolor/{16x16,24x24,32x32,48x48,256x256}/apps/$id.png mandelbrot-model.ico
+convert icons/hicolor/{16x16,24x24,32x32,48x48,256x256}/apps/"$id".png mandelbrot-model.ico

@@ -15,24 +15,21 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --other-processors
 jobs=${JOBS:-$(nproc)}
-
-step() {
-  echo
-  echo "=== $* ($SECONDS s)"
-}
+# shellcheck source=scripts/lib/Step.sh
+. scripts/lib/Step.sh
 
 for build in i386:i686-linux-gnu arm64:aarch64-linux-gnu; do
   folder=build-${build%%:*}
   step "$folder"
   cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${build#*:}.cmake" \
-    -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF
+    -DBUILD_TESTING=ON -DMANDELBROT_BUILD_BENCHMARKS=OFF
   cmake --build "$folder" -j "$jobs"
   ctest --test-dir "$folder" -j "$jobs" --output-on-failure --timeout 600
 done
 
 step "x87 arithmetic is refused"
-refusal=$(echo '#include "calc/Orbit.h"' |
+refusal=$(echo '#include "kernels/Orbit.h"' |
   i686-linux-gnu-g++ -std=c++20 -mfpmath=387 -I. -Ikernels -fsyntax-only -x c++ - 2>&1) && {
   echo "A build with x87 arithmetic compiled." >&2
   exit 1
@@ -46,8 +43,10 @@ grep -F -- "-mfpmath=sse" <<<"$refusal" || {
 step "build-libcxx: clang with libc++, compiling only"
 cmake -S . -B build-libcxx -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
-  -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF
-mapfile -t objects < <(ninja -C build-libcxx -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+  -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DBUILD_TESTING=ON -DMANDELBROT_BUILD_BENCHMARKS=OFF
+# The layers' probes are made not to compile: they stay out.
+mapfile -t objects < <(ninja -C build-libcxx -t targets all |
+  sed -n 's/^\([^:]*\.o\): .*/\1/p' | grep -v '/LayerProbe-')
 ninja -C build-libcxx -j "$jobs" "${objects[@]}"
 
 step "All builds passed"

@@ -29,7 +29,8 @@ done
 bash scripts/install-deps.sh --package
 version=$(bash scripts/check-version.sh)
 
-id=org.mandelbrot_model.MandelbrotModel
+# The desktop entry's id, from the one place that states it.
+id=$(sed -n 's/^set(MANDELBROT_APP_ID \(.*\))$/\1/p' CMakeLists.txt)
 apt_get() {
   apt-get -y -qq -o DPkg::Lock::Timeout=600 "$@"
 }
@@ -101,7 +102,7 @@ apt_get install "$deb" >"$work/install.log" 2>&1 ||
 dpkg -L mandelbrot-model | grep -E '/(bin|applications|metainfo|man1|apps)/'
 
 program=/usr/bin/mandelbrot-model
-for file in "$program" /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml \
+for file in "$program" "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml" \
   /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/man/man1/mandelbrot-model.1.gz \
   /usr/share/man/ru/man1/mandelbrot-model.1.gz /usr/share/doc/mandelbrot-model/README.md.gz; do
   [[ -f "$file" ]] || fail "not installed: $file"
@@ -113,9 +114,9 @@ done
 ! readelf -d "$program" | grep -E 'RPATH|RUNPATH' || fail "the program carries a search path"
 
 echo "== desktop-file-validate, appstreamcli validate --no-net, man --warnings"
-report=$(desktop-file-validate /usr/share/applications/$id.desktop 2>&1) || true
+report=$(desktop-file-validate "/usr/share/applications/$id.desktop" 2>&1) || true
 [[ -z "$report" ]] || fail "desktop-file-validate: $report"
-appstreamcli validate --no-net /usr/share/metainfo/$id.metainfo.xml ||
+appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" ||
   fail "appstreamcli found errors or warnings"
 for page in /usr/share/man/{,ru/}man1/mandelbrot-model.1.gz; do
   report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)

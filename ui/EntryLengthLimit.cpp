@@ -3,12 +3,12 @@
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <algorithm>
 
 #include "Characters.h"
+#include "Counts.h"
 #include "WindowMessage.h"
 
 namespace ui {
@@ -35,8 +35,8 @@ QValidator::State EntryLengthLimit::validate(QString& text, int&) const {
 // selection first, then the range the input method replaces.
 bool EntryLengthLimit::eventFilter(QObject*, QEvent* event) {
   if (event->type() == QEvent::InputMethod) {
-    replaced_ = field_->selectionLength() +
-                static_cast<QInputMethodEvent*>(event)->replacementLength();
+    replaced_ =
+        field_->selectionLength() + static_cast<QInputMethodEvent*>(event)->replacementLength();
   }
   return false;
 }
@@ -47,7 +47,7 @@ void EntryLengthLimit::Refuse() {
   ShowWarning(
       window, QStringLiteral("msgEntryTooLong"),
       tr("Слишком длинный текст: в поле «%1» помещается не более %2 знаков. Поле не изменено.")
-          .arg(field_->accessibleName(), QLocale().toString(kMaxLength)));
+          .arg(field_->accessibleName(), CountText(kMaxLength)));
 }
 
 // Qt keeps one undo record for each UTF-16 unit an edit inserts or removes, for as long as the

@@ -4,7 +4,10 @@
 #include <QAccessibleEvent>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include "PlotRatio.h"
 
 namespace ui {
 
@@ -21,7 +24,7 @@ QAccessibleInterface* AccessiblePlotArea(const QString&, QObject* object) {
 
 PlotArea::PlotArea(QWidget* parent)
     : QFrame(parent),
-      ratio_(devicePixelRatioF()),
+      ratio_(PlotRatio(devicePixelRatioF())),
       size_(1, 1),
       background_(palette().color(QPalette::Base)),
       image_(size_, ratio_, background_) {
@@ -33,9 +36,13 @@ PlotArea::PlotArea(QWidget* parent)
   setAutoFillBackground(true);
 }
 
+qreal PlotArea::ImageRatio() const {
+  return PlotRatio(bufferRatio_ > 0 ? bufferRatio_ : devicePixelRatioF());
+}
+
 void PlotArea::Recreate() {
   const UserCoordinates coordinates = image_.Coordinates();
-  ratio_ = devicePixelRatioF();
+  ratio_ = ImageRatio();
   size_ = contentsRect().size();
   background_ = palette().color(QPalette::Base);
   image_ = plot::PlotImage(size_, ratio_, background_);
@@ -64,7 +71,20 @@ void PlotArea::changeEvent(QEvent* event) {
 
 void PlotArea::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // An image made before a change of screen is shown scaled until the next run redraws it.
+  // The painter draws into the window's buffer, whose ratio Qt 6.4 on Wayland leaves at the old
+  // one after the output's scale changes, while the widget already reports the new one.
+  const QPaintDevice* buffer =
+      painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  const qreal bufferRatio = buffer ? buffer->devicePixelRatioF() : devicePixelRatioF();
+  if (bufferRatio != bufferRatio_) {
+    bufferRatio_ = bufferRatio;
+    // An empty area takes an image of the new ratio at once; a drawing keeps its own until the
+    // next run makes one.
+    if (!drawn_ && ratio_ != ImageRatio()) Recreate();
+  }
+  // An image made for another buffer ratio is shown scaled until the next run redraws it; a finer
+  // one is averaged, so that none of its lines falls between the buffer's pixels.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio_ > bufferRatio_);
   painter.drawImage(contentsRect(), image_.Image());
   drawFrame(&painter);
 }

@@ -44,7 +44,7 @@ class PlotArea : public QFrame {
   // taking of the traces stays inside the run's loop.
   bool SetWidth(float width) { return image_.SetWidth(width); }
   void Clear() {
-    if (ratio_ != devicePixelRatioF() || size_ != contentsRect().size() ||
+    if (ratio_ != ImageRatio() || size_ != contentsRect().size() ||
         background_ != palette().color(QPalette::Base))
       Recreate();
     image_.Clear();
@@ -54,18 +54,18 @@ class PlotArea : public QFrame {
   void Line(float x1, float y1, float x2, float y2, calc::Stroke stroke) {
     image_.Line(x1, y1, x2, y2, stroke);
   }
-  void StartTraces(float x, calc::PlottedPoint start) { image_.StartTraces(x, start); }
+  void StartTraces(float x, kernels::PlottedPoint start) { image_.StartTraces(x, start); }
   calc::TraceBlock NextTraces(float x) { return image_.NextTraces(x); }
-  void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
+  void TakeTraces(std::int64_t count, float lastX, const kernels::PlottedRange& range) {
     image_.TakeTraces(count, lastX, range);
   }
   int CoverRows() const { return image_.CoverRows(); }
-  void RecordCover(const calc::PlottedPoint* points, std::int64_t count,
-                   const calc::PlottedRange& range, calc::RowCover& cover) {
+  void RecordCover(const kernels::PlottedPoint* points, std::int64_t count,
+                   const kernels::PlottedRange& range, calc::RowCover& cover) {
     image_.RecordCover(points, count, range, cover);
   }
   bool CoverColumn() const { return image_.CoverColumn(); }
-  void TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX) {
+  void TakeCover(const calc::RowCover& cover, kernels::PlottedPoint end, float endX) {
     image_.TakeCover(cover, end, endX);
   }
 
@@ -75,10 +75,16 @@ class PlotArea : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // A new, empty image of the inner area at the current device pixel ratio and background, with
-  // the same user coordinates.
+  // The pixel ratio for a new image: the one of the buffer the window was last painted into,
+  // which on Wayland may differ from the widget's (PlotRatio.h).
+  qreal ImageRatio() const;
+  // A new, empty image of the inner area at that ratio and the current background, with the
+  // same user coordinates.
   void Recreate();
 
+  // The device pixel ratio of the buffer the area was last painted into, or 0 before the first
+  // paint.
+  qreal bufferRatio_ = 0;
   qreal ratio_;
   QSize size_;
   QColor background_;

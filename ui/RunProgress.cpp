@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "Accessibility.h"
-#include "desktop/Platform.h"
-#include "desktop/WindowManners.h"
+#include "Platform.h"
+#include "WindowManners.h"
 
 namespace ui {
 

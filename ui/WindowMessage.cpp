@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "desktop/WindowManners.h"
+#include "WindowManners.h"
 
 namespace ui {
 

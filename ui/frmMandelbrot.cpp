@@ -17,13 +17,14 @@
 #include <variant>
 
 #include "Accessibility.h"
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "Characters.h"
+#include "Counts.h"
 #include "EntryLengthLimit.h"
 #include "PlotArea.h"
 #include "RunProgress.h"
+#include "WindowManners.h"
 #include "WindowMessage.h"
-#include "desktop/WindowManners.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ constexpr bool WholePixels(const TwipRect& r) {
          r.width % kTwipsPerPixel == 0 && r.height % kTwipsPerPixel == 0;
 }
 static_assert(WholePixels(kClientArea), "the client area converts to whole pixels");
+
+// The plot area's scale at start: x from 0 at the left edge, one unit per iteration, y from 1 at
+// the top edge down to -2543.118 at the bottom.
+constexpr plot::UserCoordinates kPlotCoordinates{0, 1, 415.5, -2544.118};
 
 QRect FromTwips(const TwipRect& r) {
   return QRect(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
@@ -150,6 +155,10 @@ QRect frmMandelbrot::PlotInnerArea() {
   return PlotArea::InnerArea(FromTwips(plot->place));
 }
 
+plot::UserCoordinates frmMandelbrot::PlotCoordinates() {
+  return kPlotCoordinates;
+}
+
 frmMandelbrot::frmMandelbrot(QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(tr("Начальное значение"), this)),
@@ -189,8 +198,7 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
   // An entry takes what a person can mean as a number, and refuses a longer text whole.
   for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new EntryLengthLimit(field);
 
-  // The plot area's user coordinates at start; each run replaces the width alone.
-  pctGraph->SetCoordinates(UserCoordinates{});
+  pctGraph->SetCoordinates(kPlotCoordinates);
   pctGraph->setFocusPolicy(Qt::NoFocus);
   cmdCalc->setDefault(true);
 
@@ -211,8 +219,14 @@ QString frmMandelbrot::EntryText(calc::Entry e) const {
   return Field(e)->text();
 }
 
-bool frmMandelbrot::FractionalView() const {
-  return chkView->isChecked();
+calc::RunInputs frmMandelbrot::Inputs() const {
+  return {.N = txtN->text(),
+          .X1 = txtX1->text(),
+          .X2 = txtX2->text(),
+          .Q1 = txtQ1->text(),
+          .Q2 = txtQ2->text(),
+          .fractionalView = chkView->isChecked(),
+          .locale = Locale()};
 }
 
 QLineEdit* frmMandelbrot::Field(calc::Entry e) const {
@@ -253,11 +267,11 @@ void frmMandelbrot::cmdCalc_Click() {
   if (running_) return;
   const QScopedValueRollback<bool> running(running_, true);
   RunProgress progress(this, pctGraph, windowTitle());
-  const bool fractional = FractionalView();
-  const calc::RunOutcome outcome = calc::Calculate(*this, *pctGraph, progress);
+  const calc::RunInputs inputs = Inputs();
+  const calc::RunOutcome outcome = calc::Calculate(inputs, *pctGraph, progress);
   // The run refreshes the area only before it draws; this shows what it drew.
   pctGraph->update();
-  DescribePlot(outcome, fractional);
+  DescribePlot(outcome, inputs.fractionalView);
   ReportFailure(outcome);
 }
 
@@ -271,10 +285,10 @@ void frmMandelbrot::DescribePlot(const calc::RunOutcome& outcome, bool fractiona
                         : tr("Вычисление отменено, нарисовано итераций: %1."))
           : (fractional ? tr("Нарисовано итераций: %1, только дробные части.")
                         : tr("Нарисовано итераций: %1."));
-  const QString said = text.arg(Locale().toString(static_cast<qlonglong>(outcome.iterations)));
-  pctGraph->Describe(said);
+  const QString said = CountText(static_cast<qint64>(outcome.iterations));
+  pctGraph->Describe(text.arg(said));
   // The plot never has the keyboard, and a screen reader speaks its description only when asked.
-  Announce(this, said);
+  Announce(this, text.arg(said));
 }
 
 void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
@@ -294,10 +308,9 @@ void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
       text = tr("Количество итераций должно быть числом, отличным от нуля.");
       break;
     case Status::CountTooLarge:
-      // The locale groups digits with a no-break space where it groups them with a space
-      // (U+00A0, U+202F, both in the window's font): the number stays on one line.
+      // Its digits are grouped with no-break spaces: the number stays on one line.
       text = tr("Слишком большое количество итераций: допускается не более %1.")
-                 .arg(Locale().toString(static_cast<qlonglong>(calc::kCountLimit) - 1));
+                 .arg(CountText(static_cast<qint64>(calc::kCountLimit) - 1));
       break;
     case Status::CountBeyondSingle:
       text = tr("Количество итераций выходит за пределы допустимого диапазона.");

@@ -17,21 +17,23 @@ class QLineEdit;
 class QShowEvent;
 class QPushButton;
 
+namespace plot {
+struct UserCoordinates;
+}
+
 namespace ui {
 
 class PlotArea;
 
 // The program's window: the starting point, the parameter and the count above the plot area,
 // the fractional-part option below it. A dialog, so that Enter clicks the default button
-// cmdCalc from any entry. It is also the run's view of the entries and the option.
+// cmdCalc from any entry.
 class frmMandelbrot : public QDialog {
   Q_OBJECT
 
  public:
   explicit frmMandelbrot(QWidget* parent = nullptr);
 
-  QString EntryText(calc::Entry e) const;
-  bool FractionalView() const;
   QLocale Locale() const { return QLocale(); }
 
   // A control's object name and its place within the client area, in logical pixels.
@@ -45,6 +47,8 @@ class frmMandelbrot : public QDialog {
   static QList<Placed> Layout();
   // The plot area's inner area within the client area, where the run draws.
   static QRect PlotInnerArea();
+  // The plot area's user coordinates at start; each run replaces the width alone.
+  static plot::UserCoordinates PlotCoordinates();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -52,6 +56,9 @@ class frmMandelbrot : public QDialog {
 
  private:
   void cmdCalc_Click();
+  // What a run is handed: the entries' texts, the fractional view and the locale, as they are now.
+  calc::RunInputs Inputs() const;
+  QString EntryText(calc::Entry e) const;
   // Says in the plot area's accessible description what a run that drew has left in it.
   void DescribePlot(const calc::RunOutcome& outcome, bool fractional);
   void ReportFailure(const calc::RunOutcome& outcome);

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Checks the program built in folder BUILD and packed in folder OUT (scripts/windows/build.sh,
 # pack.sh), under wine on an X server of its own:
-# - every shipped program and DLL is hardened (address randomisation, no executable data) and
-#   carries its licence, and the notices name every third-party part compiled into Qt;
+# - every shipped program and DLL is hardened (address randomisation, no executable data), needs
+#   Windows 10 and carries its licence; the notices name every third-party part compiled into
+#   Qt, and hold, as their sources have them, the notice of each third-party part compiled into
+#   the program and the runtime (notices.py), the translations' licence exception and the notice
+#   of the program's font;
 # - the tests run under wine, and the window test once more on the windows platform, without this
 #   machine's fonts;
 # - the zip, unpacked into a fresh wine prefix that has none of this machine's fonts, as on
 #   Windows, starts the program at 96 and at 192 dots per inch, runs the default entries and
 #   draws, pixel for pixel, what the Linux program draws for them at the same scale;
-# - the installer installs silently into another fresh prefix the program, its shortcut and its
-#   entry in the installed programs list, the installed program starts, and the uninstaller
-#   leaves nothing it made: no file, no shortcut, no registry key.
+# - the installer refuses Windows 7 and installs silently into another fresh prefix the program,
+#   its shortcut and its entry in the installed programs list, the installed program starts, and
+#   the uninstaller leaves nothing it made: no file, no shortcut, no registry key.
 #
-#   scripts/windows/check.sh BUILD OUT
+#   scripts/windows/check.sh [--licences] BUILD OUT
+#
+# With --licences it checks the licences and the hardening alone, and needs no X server.
 set -euo pipefail
+licences_only=
+if [[ "${1:-}" == "--licences" ]]; then
+  licences_only=yes
+  shift
+fi
 # shellcheck source=scripts/windows/common.sh
 . "$(dirname "$0")/common.sh"
 build=$(realpath "$1")
@@ -23,40 +33,58 @@ name=mandelbrot-model-$version-win64
 stage=$out/$name
 cd "$source_dir"
 
-# The licence text, in the portable program's licenses folder, of each kind of file it ships.
+# The licence texts, in the portable program's licenses folder, of each kind of file it ships.
 licence_of() {
   case $1 in
-    mandelbrot-model.exe) echo ../LICENSE.txt ;;
-    Qt6*.dll | platforms/qwindows.dll | styles/qwindowsvistastyle.dll | translations/qtbase_ru.qm)
-      echo Qt-LGPL-3.0.txt ;;
-    libgcc_s_seh-1.dll | libstdc++-6.dll | libssp-0.dll) echo GCC-runtime.txt ;;
+    mandelbrot-model.exe) echo ../LICENSE.txt Third-party-code.txt ;;
+    Qt6*.dll | platforms/qwindows.dll | styles/qwindowsvistastyle.dll)
+      echo Qt-LGPL-3.0.txt GPL-3.0.txt Qt-third-party.txt ;;
+    translations/qtbase_ru.qm) echo GPL-3.0.txt Qt-GPL-exception-1.0.txt ;;
+    libgcc_s_seh-1.dll | libstdc++-6.dll | libssp-0.dll) echo GCC-runtime.txt GPL-3.0.txt ;;
     libwinpthread-1.dll) echo mingw-w64.txt ;;
     *) return 1 ;;
   esac
 }
 
-# Each shipped program, DLL and translation: its licence text is there; and Windows may load each
-# program and DLL at a random address, above 4 GiB too, and never runs its data (dynamic base,
-# high-entropy VA, NX).
+# Each shipped program, DLL and translation: its licence texts are there; and Windows may load
+# each program and DLL at a random address, above 4 GiB too, and never runs its data (dynamic
+# base, high-entropy VA, NX); each declares Windows 10 as the oldest it runs on (subsystem 10.0),
+# and the program is fit for a terminal server.
 check_binaries() {
-  local file flags count=0
+  local file flags count=0 licences licence header
   while read -r file; do
-    licence=$(licence_of "$file") || fail "$file: no licence known for it"
-    [[ -s "$stage/licenses/$licence" ]] || fail "$file: its licence licenses/$licence is missing"
+    licences=$(licence_of "$file") || fail "$file: no licence known for it"
+    for licence in $licences; do
+      [[ -s "$stage/licenses/$licence" ]] || fail "$file: its licence licenses/$licence is missing"
+    done
     [[ "$file" == *.qm ]] && continue
-    flags=$(x86_64-w64-mingw32-objdump -p "$stage/$file" |
-      sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')
+    header=$(x86_64-w64-mingw32-objdump -p "$stage/$file")
+    flags=$(sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p' <<<"$header")
     for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
       grep -qw "$flag" <<<"$flags" || fail "$file is not $flag"
     done
+    [[ "$file" != *.exe ]] || grep -qw TERMINAL_SERVICE_AWARE <<<"$flags" ||
+      fail "$file is not TERMINAL_SERVICE_AWARE"
+    { grep -qP '^MajorSubsystemVersion\t10$' <<<"$header" &&
+      grep -qP '^MinorSubsystemVersion\t0$' <<<"$header"; } ||
+      fail "$file declares the subsystem version" \
+        "$(sed -n 's/^M\(ajor\|inor\)SubsystemVersion\t//p' <<<"$header" | paste -sd.), not 10.0"
     count=$((count + 1))
   done < <(cd "$stage" && find . -name '*.exe' -o -name '*.dll' -o -name '*.qm' | sed 's|^\./||' |
     sort)
   ((count >= 8)) || fail "only $count programs and DLLs found in $stage"
-  # The program carries the window's font, whose licence goes with it.
+  # The program carries the window's font, whose licence goes with it, with the notices the font
+  # holds itself (those of its Arev glyphs too).
   { grep -qaF 'DejaVu Sans' "$stage/mandelbrot-model.exe" &&
     [[ -s "$stage/licenses/DejaVu-fonts.txt" ]]; } ||
     fail "the program's font or its licence, licenses/DejaVu-fonts.txt, is missing"
+  contains "$stage/licenses/DejaVu-fonts.txt" \
+    <(python3 scripts/windows/notices.py font "$(font_of "$build")") ||
+    fail "DejaVu-fonts.txt lacks the notices of the font the program carries, as the font has them"
+  # The translations' licence exception, as their source has it.
+  contains "$stage/licenses/Qt-GPL-exception-1.0.txt" \
+    "$sources/translations/LICENSES/Qt-GPL-exception-1.0.txt" ||
+    fail "Qt-GPL-exception-1.0.txt is not the translations' exception as their source has it"
   # The runtime's licence speaks of the compiler that built it.
   grep -qF "GCC $gcc_version" \
     "$stage/licenses/GCC-runtime.txt" || fail "GCC-runtime.txt names another GCC"
@@ -68,7 +96,31 @@ check_binaries() {
   # The program holds no folder of this machine.
   ! grep -qaF "$source_dir" "$stage/mandelbrot-model.exe" ||
     fail "mandelbrot-model.exe holds the source folder $source_dir"
-  echo "$count programs and DLLs: each has its licence, dynamic base, high-entropy VA and NX."
+  echo "$count programs and DLLs: each has its licences, dynamic base, high-entropy VA and NX," \
+    "and declares subsystem 10.0."
+}
+
+# Whether the text file $1 holds the text of file $2, line ends and byte order marks aside.
+contains() {
+  python3 - "$1" "$2" <<'EOF'
+import sys
+def text(path):
+    with open(path, encoding="utf-8-sig") as file:
+        return file.read().replace("\r\n", "\n").strip("\n")
+sys.exit(0 if text(sys.argv[2]) in text(sys.argv[1]) else 1)
+EOF
+}
+
+# Every third-party part compiled into each shipped program and DLL has its notice, as its source
+# has it, in Third-party-code.txt, which names the files it is in.
+check_compiled_notices() {
+  local file shipped=()
+  while read -r file; do
+    shipped+=("$file=$(original_of "$build" "$file")")
+  done < <(cd "$stage" && find . -name '*.exe' -o -name '*.dll' | sed 's|^\./||' | sort)
+  python3 scripts/windows/notices.py check "$sources" "$qt_prefix" "$build/mandelbrot-model.map" \
+    "$stage/licenses/Third-party-code.txt" "${shipped[@]}" ||
+    fail "Third-party-code.txt lacks the notice of code compiled into what is shipped"
 }
 
 # Every third-party part whose files went into the shipped Qt libraries is named in the notices.
@@ -86,13 +138,13 @@ check_attributions() {
 }
 
 # The plot area's inner area within the window's client area at scale $1, as the Linux program's
-# window-layout tool gives it (read_layout).
+# WindowLayout tool gives it (read_layout, which also gives the window's size, caption and
+# colours).
 plot_crop() {
   # shellcheck disable=SC2086 # the area's four numbers
   set -- "$1" $plot_inner
   printf '%dx%d+%d+%d' $(($4 * $1)) $(($5 * $1)) $(($2 * $1)) $(($3 * $1))
 }
-caption='Модель Б.Мандельброта'
 
 # The Linux program's plot for the default entries, run with Enter, at scale $1 (Qt's scale
 # factor), written to $2.
@@ -108,10 +160,7 @@ linux_plot() {
 linux_plot_drawn() {
   import -window "$window" "$work/linux-window.png" 2>/dev/null || return 1
   convert "$work/linux-window.png" -crop "$(plot_crop "$1")" +repage "$2"
-  colours=$(convert "$2" -format %c histogram:info:-)
-  for colour in '#AAAAAA' '#000000' '#00007F'; do
-    grep -q "$colour" <<<"$colours" || return 1
-  done
+  shows_strokes "$(convert "$2" -format %c histogram:info:-)"
 }
 
 # Whether a window of the Windows program shows: sets `window`. Wine names the window's class
@@ -165,7 +214,7 @@ check_portable() {
       /f >/dev/null 2>&1
     start_windows_program "$WINEPREFIX/drive_c/$name/mandelbrot-model.exe"
     size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
-    [[ "$size" == "$((297 * scale))x$((305 * scale))" ]] ||
+    [[ "$size" == "$((window_width * scale))x$((window_height * scale))" ]] ||
       fail "at $((96 * scale)) dots per inch the window is $size"
     # Without a window manager the window has the focus it took when it showed.
     xdotool key Return
@@ -189,7 +238,6 @@ prefix_contents() {
 
 uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 uninstall_key+='\MandelbrotModel'
-shortcut="ProgramData/Microsoft/Windows/Start Menu/Programs/$caption.lnk"
 installed=Program\ Files/Mandelbrot\ Model
 
 # The value $2 of the uninstall entry in the registry export $1.
@@ -203,9 +251,22 @@ entry_value() {
 check_installer() {
   export WINEPREFIX=$build/wine-installer
   new_prefix "$WINEPREFIX"
+  # The installer and its uninstaller scale to the monitor themselves.
+  grep -qaF 'WindowsSettings">true</dpiAware>' "$1" || fail "the installer is not DPI-aware"
   # wine's server stays only while a program runs: waiting for it to end waits for the installer
   # and the uninstaller, which runs on as a copy of itself.
   end_prefix "$WINEPREFIX"
+  # On Windows 7 the installer installs nothing; the rest runs on Windows 10.
+  "$wine" winecfg -v win7 >/dev/null 2>&1
+  local status=0
+  "$wine" "$1" /S >"$work/installer.log" 2>&1 || status=$?
+  "$wineserver" -w
+  { ((status != 0)) && [[ ! -e "$WINEPREFIX/drive_c/$installed" ]]; } ||
+    fail "on Windows 7 the installer ended with $status and installed:" \
+      "$(ls "$WINEPREFIX/drive_c/$installed" 2>&1)"
+  echo "On Windows 7 the installer refuses to install (its status: $status)."
+  "$wine" winecfg -v win10 >/dev/null 2>&1
+  "$wineserver" -w
   prefix_contents >"$work/before.txt"
 
   "$wine" "$1" /S >"$work/installer.log" 2>&1 ||
@@ -214,6 +275,8 @@ check_installer() {
   [[ -f "$WINEPREFIX/drive_c/$installed/mandelbrot-model.exe" ]] ||
     fail "the program is not in Program Files"
   [[ -f "$WINEPREFIX/drive_c/$shortcut" ]] || fail "no Start-menu shortcut for all users"
+  grep -qaF 'WindowsSettings">true</dpiAware>' "$WINEPREFIX/drive_c/$installed/uninstall.exe" ||
+    fail "the uninstaller is not DPI-aware"
   (cd "$stage" && find . -type f) | while read -r file; do
     cmp -s "$stage/$file" "$WINEPREFIX/drive_c/$installed/$file" || fail "$file is not installed"
   done
@@ -222,7 +285,7 @@ check_installer() {
     fail "no entry in the installed programs list"
   for value in DisplayName:"\"$caption\"" DisplayVersion:"\"$version\"" \
     Publisher:'"The Mandelbrot Model developers"' URLInfoAbout:'"https://mandelbrot-model.org/"' \
-    Contact:'"maintainers@users.noreply.c-seed-7fed2ac1.example"' \
+    Contact: \
     DisplayIcon:'"C:\\Program Files\\Mandelbrot Model\\mandelbrot-model.exe,0"'; do
     [[ "$(entry_value "$work/entry.txt" "${value%%:*}")" == "${value#*:}" ]] ||
       fail "${value%%:*} in the installed programs list:" \
@@ -265,14 +328,22 @@ program=
 xvfb_screen=1280x1024x24
 . scripts/lib/XvfbSession.sh
 # shellcheck disable=SC2154 # p is the loop's own, which shellcheck does not see in a trap
-trap 'set +e; for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
+if [[ -n $licences_only ]]; then
+  trap cleanup EXIT
+else
+  trap 'set +e; for p in "$build"/wine-*; do [[ -d "$p" ]] && end_prefix "$p"; done; cleanup' EXIT
+fi
+
+step "The portable program's licences and hardening"
+sources=$(bash scripts/windows/sources.sh "$qt_prefix" | tail -n 1)
+check_binaries
+check_attributions
+check_compiled_notices
+[[ -z $licences_only ]] || exit 0
+
 start_xvfb "" || exit 1
 mkdir -p "$work/locales"
 localedef -i ru_RU -f UTF-8 "$work/locales/ru_RU.UTF-8"
-
-step "The portable program's licences and hardening"
-check_binaries
-check_attributions
 
 step "Tests under wine"
 export WINEPREFIX=$build/wine-tests
@@ -312,8 +383,10 @@ unset WINEPATH FONTCONFIG_FILE
 step "The Linux program's plot, to compare with"
 cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   >/dev/null
-cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model window-layout
-WINDOW_LAYOUT=$build/linux/tests/ui/window-layout read_layout
+cmake --build "$build/linux" -j "$jobs" --target mandelbrot-model WindowLayout
+WINDOW_LAYOUT=$build/linux/tests/ui/WindowLayout read_layout
+# The installer names its Start-menu shortcut after the caption.
+shortcut="ProgramData/Microsoft/Windows/Start Menu/Programs/$caption.lnk"
 for scale in 1 2; do
   linux_plot "$scale" "$work/linux-plot-$scale.png"
 done

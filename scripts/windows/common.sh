@@ -5,11 +5,8 @@
 # processor).
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 jobs=${JOBS:-$(nproc)}
-
-step() {
-  echo
-  echo "=== $* ($SECONDS s)"
-}
+# shellcheck source=scripts/lib/Step.sh
+. "$source_dir/scripts/lib/Step.sh"
 
 # Builds Qt for Windows the first time, and finds it in its cache after that.
 qt_prefix=$(bash "$source_dir/scripts/build-qt-windows.sh" | tail -n 1)
@@ -18,6 +15,28 @@ runtime_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++
 pthread_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
 gcc_version=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix-runtime)
 gcc_version=${gcc_version%%-*}
+
+# The built file, with its debugging information, of the file $2 that the portable program
+# ships, built in folder $1: the program, Qt's plugins, or a DLL of Qt or of the compiler's
+# runtime.
+original_of() {
+  local folder
+  case $2 in
+    mandelbrot-model.exe) echo "$1/mandelbrot-model.exe" ;;
+    platforms/* | styles/*) echo "$qt_prefix/plugins/$2" ;;
+    *)
+      for folder in "$qt_prefix/bin" "$runtime_dir" "$pthread_dir"; do
+        [[ -f "$folder/$2" ]] && echo "$folder/$2" && return 0
+      done
+      return 1
+      ;;
+  esac
+}
+
+# The font the program built in folder $1 carries, from its CMake cache.
+font_of() {
+  sed -n 's/^DEJAVU_SANS_FONT:FILEPATH=//p' "$1/CMakeCache.txt"
+}
 
 # The version, from the build folder $1's CMake cache.
 project_version() {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "CalculationRun.h"
-#include "PlainOrbit.h"
+#include "Calculate.h"
+#include "ReferenceStep.h"
 
 namespace calc {
 
@@ -31,25 +31,35 @@ void PrintTo(Stroke stroke, std::ostream* os) {
 namespace {
 
 using calc::Entry;
+using calc::RunInputs;
 using calc::RunOutcome;
 using calc::Stroke;
 using Status = RunOutcome::Status;
 
-// The window as the run sees it: five entry texts and the fractional-view option.
-struct FakeWindow {
-  std::array<QString, 5> texts{QStringLiteral("10"), QStringLiteral("0,6"), QStringLiteral("0,6"),
-                               QStringLiteral("0,7"), QStringLiteral("0,3")};
-  bool fractional = false;
+// What the run is handed, in a Russian locale as the window's tests pin it: the texts of N, X1,
+// X2, Q1 and Q2 and the fractional view.
+RunInputs Entries(const char* n, const char* x1, const char* x2, const char* q1, const char* q2,
+                  bool fractional = false) {
+  return {QString::fromUtf8(n),
+          QString::fromUtf8(x1),
+          QString::fromUtf8(x2),
+          QString::fromUtf8(q1),
+          QString::fromUtf8(q2),
+          fractional,
+          QLocale(QLocale::Russian, QLocale::Russia)};
+}
 
-  QString EntryText(Entry e) const { return texts[static_cast<std::size_t>(e)]; }
-  bool FractionalView() const { return fractional; }
-  QLocale Locale() const { return QLocale(QLocale::Russian, QLocale::Russia); }
+// The window's default entries.
+RunInputs Defaults() {
+  return Entries("10", "0,6", "0,6", "0,7", "0,3");
+}
 
-  FakeWindow& Set(Entry e, const char* text) {
-    texts[static_cast<std::size_t>(e)] = QString::fromUtf8(text);
-    return *this;
-  }
-};
+// The defaults with the text of one entry replaced.
+RunInputs DefaultsWith(Entry e, const char* text) {
+  RunInputs inputs = Defaults();
+  inputs.Text(e) = QString::fromUtf8(text);
+  return inputs;
+}
 
 struct Segment {
   float x1, y1, x2, y2;
@@ -100,7 +110,7 @@ std::vector<float> PlottedValues(const std::vector<Segment>& trace) {
 
 TEST(CalculationRun, DefaultsDrawTheAxisAndNineSegmentsOfEachTrace) {
   RecordingSurface surface;
-  EXPECT_EQ(calc::Calculate(FakeWindow{}, surface), (RunOutcome{Status::Completed, Entry::N, 10}));
+  EXPECT_EQ(calc::Calculate(Defaults(), surface), (RunOutcome{Status::Completed, Entry::N, 10}));
 
   EXPECT_EQ(surface.widths, std::vector<float>{10});
   EXPECT_EQ(surface.clears, 1);
@@ -129,10 +139,10 @@ TEST(CalculationRun, DefaultsDrawTheAxisAndNineSegmentsOfEachTrace) {
 }
 
 TEST(CalculationRun, FractionalViewPlotsTheFractionalParts) {
-  FakeWindow window;
-  window.fractional = true;
+  RunInputs inputs = Defaults();
+  inputs.fractionalView = true;
   RecordingSurface surface;
-  calc::Calculate(window, surface);
+  calc::Calculate(inputs, surface);
 
   const std::vector<float> x1 = PlottedValues(surface.Trace(Stroke::FirstTrace));
   const std::vector<double> expected = {0.6,      0.7,      0.1496,   0.736396, 0.156385, 0.736404,
@@ -197,11 +207,9 @@ TEST(CalculationRun, OrbitsAsPlotted) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    FakeWindow window;
-    window.Set(Entry::N, test.n).Set(Entry::X1, test.x1).Set(Entry::X2, test.x2);
-    window.Set(Entry::Q1, test.q1).Set(Entry::Q2, test.q2).fractional = test.fractional;
+    const RunInputs inputs = Entries(test.n, test.x1, test.x2, test.q1, test.q2, test.fractional);
     RecordingSurface surface;
-    EXPECT_EQ(calc::Calculate(window, surface).status, Status::Completed);
+    EXPECT_EQ(calc::Calculate(inputs, surface).status, Status::Completed);
     EXPECT_EQ(PlottedValues(surface.Trace(Stroke::FirstTrace)), test.first);
     EXPECT_EQ(PlottedValues(surface.Trace(Stroke::SecondTrace)), test.second);
   }
@@ -217,10 +225,8 @@ TEST(CalculationRun, CountSetsTheWidthAndTheNumberOfIterations) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.count);
     RecordingSurface surface;
-    FakeWindow window;
-    window.Set(Entry::N, test.count).Set(Entry::X1, "0").Set(Entry::X2, "0");
-    window.Set(Entry::Q1, "-1").Set(Entry::Q2, "0");
-    EXPECT_EQ(calc::Calculate(window, surface),
+    const RunInputs inputs = Entries(test.count, "0", "0", "-1", "0");
+    EXPECT_EQ(calc::Calculate(inputs, surface),
               (RunOutcome{Status::Completed, Entry::N, double(test.iterations)}));
     EXPECT_EQ(surface.widths, std::vector<float>{test.width});
     ASSERT_EQ(surface.lines.size(), 1 + 2 * test.iterations);
@@ -252,16 +258,16 @@ TEST(CalculationRun, PreparationFailureStopsAtItsStepWithTheSurfaceUntouched) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     RecordingSurface surface;
-    EXPECT_EQ(calc::Calculate(FakeWindow{}.Set(test.entry, test.text), surface), test.outcome);
+    EXPECT_EQ(calc::Calculate(DefaultsWith(test.entry, test.text), surface), test.outcome);
     EXPECT_TRUE(surface.Untouched());
   }
 }
 
 TEST(CalculationRun, UnreadableEntriesAreReportedInReadingOrder) {
-  FakeWindow window;
-  window.Set(Entry::Q1, "1e400").Set(Entry::X2, "1e400");
+  RunInputs inputs = Defaults();
+  inputs.Q1 = inputs.X2 = QStringLiteral("1e400");
   RecordingSurface surface;
-  EXPECT_EQ(calc::Calculate(window, surface), (RunOutcome{Status::UnreadableEntry, Entry::X2}));
+  EXPECT_EQ(calc::Calculate(inputs, surface), (RunOutcome{Status::UnreadableEntry, Entry::X2}));
 }
 
 TEST(CalculationRun, MonitorCanCancelKeepingWhatIsDrawn) {
@@ -272,11 +278,9 @@ TEST(CalculationRun, MonitorCanCancelKeepingWhatIsDrawn) {
       return false;
     }
   } monitor;
-  FakeWindow window;
-  window.Set(Entry::N, "1000000").Set(Entry::X1, "0").Set(Entry::X2, "0").Set(Entry::Q1, "-1,9");
-  window.Set(Entry::Q2, "0");
+  const RunInputs inputs = Entries("1000000", "0", "0", "-1,9", "0");
   RecordingSurface surface;
-  EXPECT_EQ(calc::Calculate(window, surface, monitor),
+  EXPECT_EQ(calc::Calculate(inputs, surface, monitor),
             (RunOutcome{Status::Cancelled, Entry::N, double(calc::kCheckInterval)}));
   EXPECT_EQ(monitor.askedAt, double(calc::kCheckInterval));
   EXPECT_EQ(surface.lines.size(), 1 + 2 * std::size_t(calc::kCheckInterval));
@@ -301,7 +305,7 @@ TEST(OrbitArithmetic, DefaultsFollowTheExactOrbitAndFreezeAfterOverflow) {
   }};
   double x1 = 0.6, x2 = 0.6, next1 = 0, next2 = 0;
   for (int i = 1; i <= 20; ++i) {
-    doubles::NextPoint(x1, x2, 0.7, 0.3, next1, next2);
+    kernels::reference::NextPoint(x1, x2, 0.7, 0.3, next1, next2);
     x1 = next1;
     x2 = next2;
     const auto& point = expected[static_cast<std::size_t>(std::min(i, 12) - 1)];
@@ -323,7 +327,7 @@ TEST(OrbitArithmetic, MillionIterationsLandExactly) {
     SCOPED_TRACE(test.q1);
     double x1 = 0, x2 = 0, next1 = 0, next2 = 0;
     for (int i = 0; i < 1'000'000; ++i) {
-      doubles::NextPoint(x1, x2, test.q1, test.q2, next1, next2);
+      kernels::reference::NextPoint(x1, x2, test.q1, test.q2, next1, next2);
       x1 = next1;
       x2 = next2;
     }
@@ -334,9 +338,9 @@ TEST(OrbitArithmetic, MillionIterationsLandExactly) {
 
 // --- The run on a surface that takes the traces in blocks -------------------------------------
 
-using calc::PlottedPoint;
+using kernels::PlottedPoint;
 
-bool SameRange(const calc::PlottedRange& a, const calc::PlottedRange& b) {
+bool SameRange(const kernels::PlottedRange& a, const kernels::PlottedRange& b) {
   return std::bit_cast<std::array<std::uint32_t, 4>>(
              std::array{a.low.first, a.low.second, a.high.first, a.high.second}) ==
          std::bit_cast<std::array<std::uint32_t, 4>>(
@@ -370,9 +374,9 @@ struct RecordingTraceSurface : RecordingSurface {
     blockLastX = std::max(lastX, x);
     return {block.data(), room, blockLastX};
   }
-  void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
+  void TakeTraces(std::int64_t count, float lastX, const kernels::PlottedRange& range) {
     ++blocks;
-    calc::PlottedRange expected;
+    kernels::PlottedRange expected;
     for (std::int64_t k = 0; k < count; ++k) expected.Add(block[static_cast<std::size_t>(k)]);
     EXPECT_TRUE(SameRange(range, expected));
     EXPECT_GE(count, 1);
@@ -382,10 +386,10 @@ struct RecordingTraceSurface : RecordingSurface {
     for (std::int64_t k = 0; k < count; ++k) {
       const PlottedPoint next = block[static_cast<std::size_t>(k)];
       const float x = blockX + static_cast<float>(k);
-      if (calc::Drawable(end.first, next.first)) {
+      if (kernels::Drawable(end.first, next.first)) {
         Line(endX, end.first, x, next.first, Stroke::FirstTrace);
       }
-      if (calc::Drawable(end.second, next.second)) {
+      if (kernels::Drawable(end.second, next.second)) {
         Line(endX, end.second, x, next.second, Stroke::SecondTrace);
       }
       end = next;
@@ -427,11 +431,9 @@ TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
   const Blocks blockings[] = {{1, 0}, {3, 7}, {1000, 0}, {1000, 36.25f}, {4096, 1}};
   for (const EntryTexts& orbit : orbits) {
     for (const bool fractional : {false, true}) {
-      FakeWindow window;
-      window.Set(Entry::N, orbit.n).Set(Entry::X1, orbit.x1).Set(Entry::X2, orbit.x2);
-      window.Set(Entry::Q1, orbit.q1).Set(Entry::Q2, orbit.q2).fractional = fractional;
+      const RunInputs inputs = Entries(orbit.n, orbit.x1, orbit.x2, orbit.q1, orbit.q2, fractional);
       RecordingSurface segments;
-      const RunOutcome drawn = calc::Calculate(window, segments);
+      const RunOutcome drawn = calc::Calculate(inputs, segments);
       ASSERT_EQ(drawn.status, Status::Completed);
       {
         // Most of these orbits come to repeat: drawn from their period, the rest of the run is
@@ -439,7 +441,7 @@ TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
         SCOPED_TRACE(std::string(orbit.name) + (fractional ? ", fractional" : "") +
                      ", step by step");
         RecordingSurface stepped;
-        ASSERT_EQ(calc::Calculate(window, stepped, calc::NoMonitor{}, calc::CycleSearch::Off),
+        ASSERT_EQ(calc::Calculate(inputs, stepped, calc::NoMonitor{}, calc::CycleSearch::Off),
                   drawn);
         EXPECT_TRUE(SameSegments(segments.lines, stepped.lines));
       }
@@ -450,7 +452,7 @@ TEST(CalculationRunInBlocks, DrawsTheSegmentsOfTheRunSegmentBySegment) {
         RecordingTraceSurface traces;
         traces.room = blocking.room;
         traces.columnWidth = blocking.columnWidth;
-        ASSERT_EQ(calc::Calculate(window, traces), drawn);
+        ASSERT_EQ(calc::Calculate(inputs, traces), drawn);
         EXPECT_EQ(traces.widths, segments.widths);
         EXPECT_EQ(traces.clears, 1);
         EXPECT_EQ(traces.refreshes, 1);
@@ -468,12 +470,10 @@ TEST(CalculationRunInBlocks, MonitorIsAskedAtTheSameIterations) {
       return askedAt.size() < 2;
     }
   } monitor;
-  FakeWindow window;
-  window.Set(Entry::N, "1000000").Set(Entry::X1, "0").Set(Entry::X2, "0").Set(Entry::Q1, "-1,9");
-  window.Set(Entry::Q2, "0");
+  const RunInputs inputs = Entries("1000000", "0", "0", "-1,9", "0");
   RecordingTraceSurface surface;
   surface.room = 5000;
-  EXPECT_EQ(calc::Calculate(window, surface, monitor),
+  EXPECT_EQ(calc::Calculate(inputs, surface, monitor),
             (RunOutcome{Status::Cancelled, Entry::N, 2.0 * calc::kCheckInterval}));
   EXPECT_EQ(monitor.askedAt,
             (std::vector<double>{double(calc::kCheckInterval), 2.0 * calc::kCheckInterval}));
@@ -507,13 +507,13 @@ TEST(CycleSearch, ReportsASmallMultipleOfThePeriod) {
       for (const bool fractional : {false, true}) {
         SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(blockLength) +
                      (fractional ? ", fractional" : ""));
-        calc::Orbit orbit{0, 0, c.q1, c.q2};
+        kernels::Orbit orbit{0, 0, c.q1, c.q2};
         calc::detail::CycleWatch watch;
         const calc::detail::Fill fill = fractional ? calc::detail::ChooseFill<true, true>()
                                                    : calc::detail::ChooseFill<false, true>();
         std::int64_t done = 0;
         while (watch.period == 0 && done < kMostIterations) {
-          calc::PlottedRange range;
+          kernels::PlottedRange range;
           done += fill(orbit, points.data() + done, std::min(blockLength, kMostIterations - done),
                        static_cast<double>(done + 1), watch, range);
         }
@@ -522,7 +522,7 @@ TEST(CycleSearch, ReportsASmallMultipleOfThePeriod) {
         double x1 = orbit.X1, x2 = orbit.X2, next1 = x1, next2 = x2;
         std::int64_t returned = 0;
         while (returned < c.period) {
-          doubles::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
+          kernels::reference::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
           x1 = next1;
           x2 = next2;
           ++returned;

@@ -7,8 +7,8 @@
 
 namespace {
 
-using calc::PlottedPoint;
-using calc::PlottedRange;
+using kernels::PlottedPoint;
+using kernels::PlottedRange;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 

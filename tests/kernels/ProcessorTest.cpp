@@ -1,5 +1,5 @@
 // Each form of the step that this build has and this processor runs, held bit for bit to the plain
-// step of doubles/PlainOrbit.h, on the values where the forms could part: overflow of one
+// step of kernels/ReferenceStep.h, on the values where the forms could part: overflow of one
 // component or both, infinities and NaN, subnormals, negative zeros, and whole numbers from 2^52
 // on, in both views.
 
@@ -13,18 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "Dispatch.h"
 #include "Orbit.h"
-#include "PlainOrbit.h"
 #include "PlottedPoint.h"
 #include "Processor.h"
+#include "ReferenceStep.h"
 
 namespace {
 
-using calc::FloorBy;
-using calc::PlottedPoint;
-using calc::PlottedRange;
-using calc::processor::Carried;
-using calc::processor::PointRange;
+using kernels::Carried;
+using kernels::FloorBy;
+using kernels::PlottedPoint;
+using kernels::PlottedRange;
+using kernels::PointRange;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -60,18 +61,23 @@ TEST(PlottedValues, FractionalPartIsXMinusItsFloor) {
   };
   {
     SCOPED_TRACE("by arithmetic");
-    check(calc::processor::FractionalPart<calc::FloorBy::Arithmetic>);
+    check(kernels::FractionalPart<kernels::FloorBy::Arithmetic>);
   }
-  if (calc::HasRoundingInstruction()) {
+  if (kernels::HasRoundingInstruction()) {
     SCOPED_TRACE("by the rounding instruction");
-    check(calc::processor::FractionalPart<calc::FloorBy::Instruction>);
+    check(kernels::FractionalPart<kernels::FloorBy::Instruction>);
   }
 }
 
+// Any iteration, as the run's loops take it, compiled for each processor.
 template <bool Fractional>
-CALC_VEX_TARGET void AdvanceVex(calc::Orbit& orbit, PlottedPoint& plotted) {
-  calc::Advance<Fractional, calc::FloorBy::Instruction>(orbit, plotted);
-}
+struct AdvanceLoop {
+  static constexpr bool kTakesFractionalParts = Fractional;
+  template <FloorBy floorBy>
+  [[gnu::always_inline]] static void Body(kernels::Orbit& orbit, PlottedPoint& plotted) {
+    kernels::Advance<Fractional, floorBy>(orbit, plotted);
+  }
+};
 
 TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
   // The run takes both components at once where it can; every point must plot as its
@@ -100,36 +106,37 @@ TEST(PlottedValues, EachIterationPlotsItsPointInSinglePrecision) {
       {"beyond single precision", 3e38, 1e19, 0, 0},
       {"parameter beyond single precision", 1e10, -1e10, -2, 1e30},
   };
-  // The plain C++ step, which every build has, and the accelerated one the run's loop takes.
-  using Step = void (*)(calc::Orbit&, PlottedPoint&);
+  // The plain C++ step, which every build has, and the accelerated one the run's loop takes, in
+  // each form this processor runs, and with the rounding instruction called rather than inlined.
+  using Step = void (*)(kernels::Orbit&, PlottedPoint&);
   struct View {
-    const char* name;
+    std::string name;
     bool fractional;
     Step step;
-    bool needsRoundingInstruction = false;
-    bool needsVexEncoding = false;
+    bool runs = true;
   };
-  const View views[] = {
-      {"plain C++ step", false, doubles::AdvancePlain<false>},
-      {"plain C++ step, fractional", true, doubles::AdvancePlain<true>},
-      {"accelerated", false, calc::Advance<false>},
-      {"accelerated, fractional", true, calc::Advance<true, calc::FloorBy::Arithmetic>},
-      {"accelerated, fractional by the rounding instruction", true,
-       calc::Advance<true, calc::FloorBy::Instruction>, true},
-      {"accelerated, VEX encoding", false, AdvanceVex<false>, false, true},
-      {"accelerated, VEX encoding, fractional", true, AdvanceVex<true>, false, true}};
+  std::vector<View> views = {
+      {"plain C++ step", false, kernels::reference::AdvancePlain<false>},
+      {"plain C++ step, fractional", true, kernels::reference::AdvancePlain<true>},
+      {"accelerated, fractional by the rounding instruction called", true,
+       kernels::Advance<true, FloorBy::Instruction>, kernels::HasRoundingInstruction()}};
+  for (const auto& form : kernels::Forms<AdvanceLoop<false>>()) {
+    views.push_back({std::string("accelerated, ") + form.name, false, form.run, form.runs});
+  }
+  for (const auto& form : kernels::Forms<AdvanceLoop<true>>()) {
+    views.push_back(
+        {std::string("accelerated, fractional, ") + form.name, true, form.run, form.runs});
+  }
   for (const Case& c : cases) {
-    for (const auto& [viewName, fractional, step, needsRoundingInstruction, needsVexEncoding] :
-         views) {
-      if (needsRoundingInstruction && !calc::HasRoundingInstruction()) continue;
-      if (needsVexEncoding && !calc::HasVexEncoding()) continue;
+    for (const auto& [viewName, fractional, step, runs] : views) {
+      if (!runs) continue;
       SCOPED_TRACE(std::string(c.name) + ", " + viewName);
-      calc::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
+      kernels::Orbit orbit{c.x1, c.x2, c.q1, c.q2};
       double x1 = c.x1, x2 = c.x2, next1 = 0, next2 = 0;
       for (int i = 0; i < 2000; ++i) {
         PlottedPoint plotted{};
         step(orbit, plotted);
-        doubles::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
+        kernels::reference::NextPoint(x1, x2, c.q1, c.q2, next1, next2);
         x1 = next1;
         x2 = next2;
         ASSERT_EQ(Bits(orbit.X1), Bits(x1)) << i;
@@ -157,10 +164,10 @@ template <bool Fractional, FloorBy floorBy, bool Pairs>
 [[gnu::always_inline]] inline void CarriedSteps(Carried& point, const Carried& parameter,
                                                 PlottedPoint* points, PointRange& range) {
   if constexpr (!Pairs) {
-    calc::AdvanceCarried<Fractional, floorBy>(point, parameter, points[0]);
+    kernels::AdvanceCarried<Fractional, floorBy>(point, parameter, points[0]);
     range.Add(points[0]);
-  } else if constexpr (calc::processor::kAdvancesInPairs) {
-    calc::processor::AdvanceTwo<Fractional, floorBy>(point, parameter, points, range);
+  } else if constexpr (kernels::kAdvancesInPairs) {
+    kernels::AdvanceTwo<Fractional, floorBy>(point, parameter, points, range);
   }
 }
 
@@ -168,74 +175,73 @@ template <bool Fractional, FloorBy floorBy, bool Pairs>
 template <bool Fractional, FloorBy floorBy>
 [[gnu::always_inline]] inline void OneStepFromLast(Carried& point, const Carried& parameter,
                                                    PlottedPoint* points, PointRange& range) {
-  double x1 = calc::processor::First(point), x2 = calc::processor::Second(point);
-  calc::AdvanceFromLast<Fractional, floorBy>(x1, x2, calc::processor::First(parameter),
-                                             calc::processor::Second(parameter), points[0]);
-  point = calc::processor::Carry(x1, x2);
+  double x1 = kernels::First(point), x2 = kernels::Second(point);
+  kernels::AdvanceFromLast<Fractional, floorBy>(x1, x2, kernels::First(parameter),
+                                                kernels::Second(parameter), points[0]);
+  point = kernels::Carry(x1, x2);
   range.Add(points[0]);
 }
 
-// The forms as the run compiles them: for any processor, for one with the rounding instruction,
-// in which it is inlined rather than called, and in the VEX encoding.
-template <bool Fractional, FloorBy floorBy, bool Pairs>
-void Portable(Carried& point, const Carried& parameter, PlottedPoint* points, PointRange& range) {
-  CarriedSteps<Fractional, floorBy, Pairs>(point, parameter, points, range);
-}
+// The forms as the run compiles them, for each processor (kernels/Dispatch.h): the steps on
+// carried values, one at a time or in pairs, and point by point.
 template <bool Fractional, bool Pairs>
-CALC_ROUNDING_TARGET void Rounding(Carried& point, const Carried& parameter, PlottedPoint* points,
-                                   PointRange& range) {
-  CarriedSteps<Fractional, FloorBy::Instruction, Pairs>(point, parameter, points, range);
-}
-template <bool Fractional, bool Pairs>
-CALC_VEX_TARGET void Vex(Carried& point, const Carried& parameter, PlottedPoint* points,
-                         PointRange& range) {
-  CarriedSteps<Fractional, FloorBy::Instruction, Pairs>(point, parameter, points, range);
-}
+struct CarriedLoop {
+  static constexpr bool kTakesFractionalParts = Fractional;
+  template <FloorBy floorBy>
+  [[gnu::always_inline]] static void Body(Carried& point, const Carried& parameter,
+                                          PlottedPoint* points, PointRange& range) {
+    CarriedSteps<Fractional, floorBy, Pairs>(point, parameter, points, range);
+  }
+};
 template <bool Fractional>
-void FromLast(Carried& point, const Carried& parameter, PlottedPoint* points, PointRange& range) {
-  OneStepFromLast<Fractional, FloorBy::Arithmetic>(point, parameter, points, range);
-}
+struct FromLastLoop {
+  static constexpr bool kTakesFractionalParts = Fractional;
+  template <FloorBy floorBy>
+  [[gnu::always_inline]] static void Body(Carried& point, const Carried& parameter,
+                                          PlottedPoint* points, PointRange& range) {
+    OneStepFromLast<Fractional, floorBy>(point, parameter, points, range);
+  }
+};
+
+// The rounding instruction called from code compiled for any processor, rather than inlined.
 template <bool Fractional>
-CALC_VEX_TARGET void FromLastVex(Carried& point, const Carried& parameter, PlottedPoint* points,
-                                 PointRange& range) {
-  OneStepFromLast<Fractional, FloorBy::Instruction>(point, parameter, points, range);
+void RoundingCalled(Carried& point, const Carried& parameter, PlottedPoint* points,
+                    PointRange& range) {
+  CarriedSteps<Fractional, FloorBy::Instruction, false>(point, parameter, points, range);
 }
 
 struct Form {
-  const char* name;
+  std::string name;
   Steps plain;       // in the plain view
   Steps fractional;  // in the fractional view
   int iterations;    // per call: 1, or 2 for the forms in pairs
-  bool needsRoundingInstruction;
-  bool needsVexEncoding;
+  bool runs;         // on this processor
 };
+
+// Each form of a loop, in both views.
+template <template <bool> class Loop>
+void AddForms(std::vector<Form>& forms, const char* name, int iterations) {
+  const auto plain = kernels::Forms<Loop<false>>();
+  const auto fractional = kernels::Forms<Loop<true>>();
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    forms.push_back({std::string(name) + ", " + plain[i].name, plain[i].run, fractional[i].run,
+                     iterations, plain[i].runs});
+  }
+}
+
+template <bool Fractional>
+using OneAtATime = CarriedLoop<Fractional, false>;
+template <bool Fractional>
+using InPairs = CarriedLoop<Fractional, true>;
 
 // The forms this build has.
 std::vector<Form> Forms() {
-  std::vector<Form> forms = {
-      {"carried", Portable<false, FloorBy::Arithmetic, false>,
-       Portable<true, FloorBy::Arithmetic, false>, 1, false, false},
-      {"carried, rounding instruction called", Portable<false, FloorBy::Instruction, false>,
-       Portable<true, FloorBy::Instruction, false>, 1, true, false},
-      {"carried, rounding instruction inlined", Rounding<false, false>, Rounding<true, false>, 1,
-       true, false},
-      {"carried, VEX encoding", Vex<false, false>, Vex<true, false>, 1, false, true},
-      {"point by point", FromLast<false>, FromLast<true>, 1, false, false},
-      {"point by point, VEX encoding", FromLastVex<false>, FromLastVex<true>, 1, false, true},
-  };
-  if constexpr (calc::processor::kAdvancesInPairs) {
-    forms.push_back({"in pairs", Portable<false, FloorBy::Arithmetic, true>,
-                     Portable<true, FloorBy::Arithmetic, true>, 2, false, false});
-    forms.push_back({"in pairs, rounding instruction inlined", Rounding<false, true>,
-                     Rounding<true, true>, 2, true, false});
-    forms.push_back({"in pairs, VEX encoding", Vex<false, true>, Vex<true, true>, 2, false, true});
-  }
+  std::vector<Form> forms = {{"carried, rounding instruction called", RoundingCalled<false>,
+                              RoundingCalled<true>, 1, kernels::HasRoundingInstruction()}};
+  AddForms<OneAtATime>(forms, "carried", 1);
+  AddForms<FromLastLoop>(forms, "point by point", 1);
+  if constexpr (kernels::kAdvancesInPairs) AddForms<InPairs>(forms, "in pairs", 2);
   return forms;
-}
-
-bool Runs(const Form& form) {
-  return (!form.needsRoundingInstruction || calc::HasRoundingInstruction()) &&
-         (!form.needsVexEncoding || calc::HasVexEncoding());
 }
 
 // Equal bounds, as values: a bound is a coordinate, where +0 and -0 are one. The forms that take
@@ -275,15 +281,15 @@ TEST(ProcessorForms, EachFormStepsAsThePlainStepOnHardPoints) {
   };
   constexpr int kIterations = 200;
   for (const Form& form : Forms()) {
-    if (!Runs(form)) continue;
+    if (!form.runs) continue;
     for (const Case& c : cases) {
       for (const bool fractional : {false, true}) {
-        SCOPED_TRACE(std::string(form.name) + ", " + c.name + (fractional ? ", fractional" : ""));
+        SCOPED_TRACE(form.name + ", " + c.name + (fractional ? ", fractional" : ""));
         // The forms step an orbit that has made an iteration: the point computed last is its
         // current one.
-        calc::Orbit orbit{c.x1, c.x2, c.q1, c.q2, c.x1, c.x2};
-        Carried point = calc::processor::Carry(c.x1, c.x2);
-        const Carried parameter = calc::processor::Carry(c.q1, c.q2);
+        kernels::Orbit orbit{c.x1, c.x2, c.q1, c.q2, c.x1, c.x2};
+        Carried point = kernels::Carry(c.x1, c.x2);
+        const Carried parameter = kernels::Carry(c.q1, c.q2);
         PointRange range;
         PlottedRange expectedRange;
         for (int i = 0; i < kIterations; i += form.iterations) {
@@ -292,16 +298,16 @@ TEST(ProcessorForms, EachFormStepsAsThePlainStepOnHardPoints) {
           for (int k = 0; k < form.iterations; ++k) {
             PlottedPoint expected{};
             if (fractional) {
-              doubles::AdvancePlain<true>(orbit, expected);
+              kernels::reference::AdvancePlain<true>(orbit, expected);
             } else {
-              doubles::AdvancePlain<false>(orbit, expected);
+              kernels::reference::AdvancePlain<false>(orbit, expected);
             }
             expectedRange.Add(expected);
             ASSERT_TRUE(SamePlotted(points[k].first, expected.first)) << i + k;
             ASSERT_TRUE(SamePlotted(points[k].second, expected.second)) << i + k;
           }
-          ASSERT_EQ(Bits(calc::processor::First(point)), Bits(orbit.X1)) << i;
-          ASSERT_EQ(Bits(calc::processor::Second(point)), Bits(orbit.X2)) << i;
+          ASSERT_EQ(Bits(kernels::First(point)), Bits(orbit.X1)) << i;
+          ASSERT_EQ(Bits(kernels::Second(point)), Bits(orbit.X2)) << i;
         }
         ExpectSameRange(range.Range(), expectedRange);
       }
@@ -352,11 +358,11 @@ TEST(ProcessorForms, LargerAndSmallerAsTheComparisons) {
   const auto same = [](double a, double b) { return Bits(a) == Bits(b) || (a != a && b != b); };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
-    EXPECT_TRUE(same(calc::processor::Larger(c.a, c.b), c.a > c.b ? c.a : c.b));
-    EXPECT_TRUE(same(calc::processor::Smaller(c.a, c.b), c.a < c.b ? c.a : c.b));
+    EXPECT_TRUE(same(kernels::Larger(c.a, c.b), c.a > c.b ? c.a : c.b));
+    EXPECT_TRUE(same(kernels::Smaller(c.a, c.b), c.a < c.b ? c.a : c.b));
     const float a = static_cast<float>(c.a), b = static_cast<float>(c.b);
-    EXPECT_TRUE(same(calc::processor::Larger(a, b), a > b ? a : b));
-    EXPECT_TRUE(same(calc::processor::Smaller(a, b), a < b ? a : b));
+    EXPECT_TRUE(same(kernels::Larger(a, b), a > b ? a : b));
+    EXPECT_TRUE(same(kernels::Smaller(a, b), a < b ? a : b));
   }
 }
 

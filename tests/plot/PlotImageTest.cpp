@@ -18,11 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "Palette.h"
 #include "PlotImage.h"
 #include "PlotRaster.h"
 #include "ReferenceImage.h"
+#include "frmMandelbrot.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ constexpr std::array<Stroke, 3> kStrokes{Stroke::Axis, Stroke::FirstTrace, Strok
 using doubles::ReferenceImage;
 
 // The plain way to draw, on the given coordinates.
-ReferenceImage InOrder(QSize innerSize, qreal devicePixelRatio, const UserCoordinates& coordinates) {
+ReferenceImage InOrder(QSize innerSize, qreal devicePixelRatio,
+                       const UserCoordinates& coordinates) {
   ReferenceImage image(innerSize, devicePixelRatio, kBackground);
   image.SetCoordinates(coordinates);
   return image;
@@ -84,7 +86,7 @@ float At(double fraction, double origin, double extent, std::mt19937_64& rng) {
 // One point of both traces, and what is done on the image before it is handed over.
 struct TracePoint {
   float x;
-  calc::PlottedPoint y;
+  kernels::PlottedPoint y;
   bool snapshotBefore;  // ask the buffered image for its picture
   int linesBefore;      // segments drawn by Line
 };
@@ -138,7 +140,7 @@ std::vector<TracePoint> MakeTraces(Pattern pattern, int count, const UserCoordin
     return stay(rng) ? last : At(around(rng), u.top, u.height, rng);
   };
   std::vector<TracePoint> points;
-  calc::PlottedPoint last{At(0.5, u.top, u.height, rng), At(0.5, u.top, u.height, rng)};
+  kernels::PlottedPoint last{At(0.5, u.top, u.height, rng), At(0.5, u.top, u.height, rng)};
   for (int i = 0; i <= count; ++i) {
     const float x = static_cast<float>(u.left + u.width * (-0.05 + 1.1 * i / count));
     last = {value(last.first), value(last.second)};
@@ -158,7 +160,7 @@ void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<Tra
   std::mt19937_64 rng(seed);
   const TracePoint& start = points.front();
   buffered.StartTraces(start.x, start.y);
-  calc::PlottedPoint end = start.y;
+  kernels::PlottedPoint end = start.y;
   float endX = start.x;
   for (std::size_t next = 1; next < points.size();) {
     if (points[next].snapshotBefore) {
@@ -175,16 +177,16 @@ void DrawTraces(PlotImage& buffered, Reference& reference, const std::vector<Tra
     const std::int64_t most =
         std::min<std::int64_t>(block.room, std::uniform_int_distribution<int>(1, maxBlock)(rng));
     std::int64_t count = 0;
-    calc::PlottedRange range;
+    kernels::PlottedRange range;
     for (; count < most && next < points.size() && points[next].x <= block.lastX; ++count, ++next) {
       if (count > 0 && (points[next].snapshotBefore || points[next].linesBefore > 0)) break;
       const TracePoint& p = points[next];
       block.points[count] = p.y;
       range.Add(p.y);
-      if (calc::Drawable(end.first, p.y.first)) {
+      if (kernels::Drawable(end.first, p.y.first)) {
         reference.Line(endX, end.first, p.x, p.y.first, Stroke::FirstTrace);
       }
-      if (calc::Drawable(end.second, p.y.second)) {
+      if (kernels::Drawable(end.second, p.y.second)) {
         reference.Line(endX, end.second, p.x, p.y.second, Stroke::SecondTrace);
       }
       end = p.y;
@@ -213,14 +215,19 @@ struct ExactnessCase {
   unsigned seed;
 };
 
+// The window's plot area, where most runs are drawn.
+const QSize kWindowInnerSize = ui::frmMandelbrot::PlotInnerArea().size();
+
 const Surface kSurfaces[] = {
-    {{277, 173}, 1.0, "window"},      {{277, 173}, 1.5, "window_dpr1_5"},
-    {{277, 173}, 2.0, "window_dpr2"}, {{10, 7}, 1.0, "small"},
+    {kWindowInnerSize, 1.0, "window"},
+    {kWindowInnerSize, 1.5, "window_dpr1_5"},
+    {kWindowInnerSize, 2.0, "window_dpr2"},
+    {{10, 7}, 1.0, "small"},
     {{3, 100}, 2.0, "narrow_tall"},
 };
 
 const Coordinates kCoordinates[] = {
-    {{0, 1, 415.5, -2544.118}, "start"},
+    {ui::frmMandelbrot::PlotCoordinates(), "start"},
     {{0, 2, 415.5, -4}, "full_height"},
     {{0, 2, -415.5, -4}, "leftward"},
     {{-100, -3, 250, 6.5}, "downward_offset"},
@@ -274,33 +281,10 @@ void PrintTo(const ExactnessCase& c, std::ostream* out) {
 INSTANTIATE_TEST_SUITE_P(Patterns, BufferedDrawingTest, testing::ValuesIn(ExactnessCases()),
                          ExactnessName);
 
-// Whole runs, drawn by the calculation itself on both surfaces.
-struct EntryWindow {
-  QString n, x1, x2, q1, q2;
-  bool fractional;
-
-  QString EntryText(calc::Entry e) const {
-    switch (e) {
-      case calc::Entry::N:
-        return n;
-      case calc::Entry::X1:
-        return x1;
-      case calc::Entry::X2:
-        return x2;
-      case calc::Entry::Q1:
-        return q1;
-      case calc::Entry::Q2:
-        return q2;
-    }
-    return {};
-  }
-  bool FractionalView() const { return fractional; }
-  QLocale Locale() const { return QLocale::c(); }
-};
-
+// Whole runs, drawn by the calculation itself on both surfaces, of entries read in the C locale.
 struct RunCase {
   const char* name;
-  EntryWindow window;
+  calc::RunInputs inputs;
   Surface surface;
   Coordinates coordinates;
   // The coordinates stay as given, whatever width the run sets, so that iterations far from the
@@ -333,9 +317,9 @@ void ExpectSameRun(const RunCase& c) {
   buffered.SetCoordinates(c.coordinates.value);
   Reference reference(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
   reference.SetCoordinates(c.coordinates.value);
-  const auto outcome = calc::Calculate(c.window, buffered, SnapshotMonitor{buffered});
+  const auto outcome = calc::Calculate(c.inputs, buffered, SnapshotMonitor{buffered});
   ASSERT_EQ(outcome.status, calc::RunOutcome::Status::Completed);
-  ASSERT_EQ(calc::Calculate(c.window, reference).status, calc::RunOutcome::Status::Completed);
+  ASSERT_EQ(calc::Calculate(c.inputs, reference).status, calc::RunOutcome::Status::Completed);
   EXPECT_EQ(Differences(buffered.Image(), reference.Image()), "");
 }
 
@@ -402,7 +386,7 @@ template <class Image>
 struct CountingCovers : Image {
   using Image::Image;
   int covers = 0;
-  void TakeCover(const calc::RowCover& cover, calc::PlottedPoint end, float endX) {
+  void TakeCover(const calc::RowCover& cover, kernels::PlottedPoint end, float endX) {
     ++covers;
     Image::TakeCover(cover, end, endX);
   }
@@ -419,10 +403,10 @@ template <class Image>
 RunResult RunOn(const RunCase& c, bool fractional, calc::CycleSearch search, double cancelFrom) {
   CountingCovers<Image> image(c.surface.innerSize, c.surface.devicePixelRatio, kBackground);
   image.SetCoordinates(c.coordinates.value);
-  EntryWindow window = c.window;
-  window.fractional = fractional;
+  calc::RunInputs inputs = c.inputs;
+  inputs.fractionalView = fractional;
   CancellingMonitor monitor{image, cancelFrom};
-  const calc::RunOutcome outcome = calc::Calculate(window, image, monitor, search);
+  const calc::RunOutcome outcome = calc::Calculate(inputs, image, monitor, search);
   return {outcome, image.Image(), monitor.askedAt, image.covers};
 }
 
@@ -483,7 +467,10 @@ const Coordinates kAround2To24{{0x1p24 - 2000, 2, 6000, -4}, "around_2^24"};
 // 1 from 60, c = -1 2 from 1, c = -0.12 + 0.75i 3 from 34, c = -0.5 + 0.5i 5 from 2326,
 // c = 0.3 + 0.5i 16 from 654; c = -1.9 has none within reach.
 const CycleCase kCycleCases[] = {
-    {{"defaults_fixed_by_overflow", {"10000000", "0.6", "0.6", "0.7", "0.3", false}, kWindow, kStart}},
+    {{"defaults_fixed_by_overflow",
+      {"10000000", "0.6", "0.6", "0.7", "0.3", false},
+      kWindow,
+      kStart}},
     {{"one_component_kept", {"1000000", "1e100", "0", "0", "1e-300", false}, kWindow, kFullHeight}},
     {{"first_step_overflows", {"1000000", "1e200", "0", "0", "0", false}, kWindow, kStart}},
     {{"period_one", {"1000000", "0", "0", "0.2", "0", false}, kWindowDpr2, kFullHeight}},
@@ -492,7 +479,10 @@ const CycleCase kCycleCases[] = {
     {{"period_five", {"3000000", "0", "0", "-0.5", "0.5", false}, kWindow, kFullHeight}},
     {{"period_sixteen", {"10000000", "0", "0", "0.3", "0.5", false}, kWindow, kFullHeight}},
     // Some eleven iterations to a column, fewer than a period.
-    {{"period_longer_than_a_column", {"3000", "0", "0", "0.3", "0.5", false}, kWindow, kFullHeight}},
+    {{"period_longer_than_a_column",
+      {"3000", "0", "0", "0.3", "0.5", false},
+      kWindow,
+      kFullHeight}},
     {{"no_cycle_in_reach", {"1000000", "0", "0", "-1.9", "0", false}, kWindow, kFullHeight}},
     // Beyond 2^24, where neighbouring iterations share their x.
     {{"period_five_past_2^24", {"30000000", "0", "0", "-0.5", "0.5", false}, kWindow, kFullHeight}},
@@ -558,11 +548,13 @@ TEST_P(LongCycleTest, DrawsWhatIteratingEveryStepDraws) {
 // 246 818, found as 493 636 at 1 017 944; c = -0.7499999734027508 + 0.0001917475742593132i
 // 32 768, the longest the run keeps, found at 65 552; c = -0.74999997341563207 +
 // 0.00019170079653342648i 32 776, found at 294 936. On the
-// window's 277 columns the counts below give each column more than a period; the column where
+// window's columns the counts below give each column more than a period; the column where
 // the cycle is found, and the stretch of each column after a question to the monitor, hold
 // less, and are iterated.
 const LongCycleCase kLongCycleCases[] = {
-    {{"real_axis_period_54800", {"30000000", "0", "0", "-1.6314169028171361", "0", false}, kWindow,
+    {{"real_axis_period_54800",
+      {"30000000", "0", "0", "-1.6314169028171361", "0", false},
+      kWindow,
       kFullHeight}},
     {{"real_axis_period_54800_dpr1_5",
       {"30000000", "0", "0", "-1.6314169028171361", "0", false},
@@ -610,13 +602,12 @@ INSTANTIATE_TEST_SUITE_P(Orbits, LongCycleTest, testing::ValuesIn(kLongCycleCase
 TEST(RepeatingOrbit, LargestCountOfAFixedPointDrawsItsLine) {
   // z = 0, c = 0 stays at 0: at the largest count both traces lie along the axis, the second
   // covering it, as one segment across the area would.
-  const EntryWindow window{"9007199254740991", "0", "0", "0", "0", false};
+  const calc::RunInputs inputs{"9007199254740991", "0", "0", "0", "0", false};
   const UserCoordinates start = kStart.value;
   PlotImage image(kWindow.innerSize, 1.0, kBackground);
   image.SetCoordinates(start);
-  EXPECT_EQ(calc::Calculate(window, image),
-            (calc::RunOutcome{calc::RunOutcome::Status::Completed, calc::Entry::N,
-                              9007199254740991.0}));
+  EXPECT_EQ(calc::Calculate(inputs, image), (calc::RunOutcome{calc::RunOutcome::Status::Completed,
+                                                              calc::Entry::N, 9007199254740991.0}));
   ReferenceImage expected = InOrder(kWindow.innerSize, 1.0, start);
   const float width = 9007199254740991.0f;
   expected.SetWidth(width);
@@ -647,7 +638,7 @@ template <class Image>
 struct CountingPoints : Image {
   using Image::Image;
   std::int64_t handedOver = 0;
-  void TakeTraces(std::int64_t count, float lastX, const calc::PlottedRange& range) {
+  void TakeTraces(std::int64_t count, float lastX, const kernels::PlottedRange& range) {
     handedOver += count;
     Image::TakeTraces(count, lastX, range);
   }
@@ -670,7 +661,7 @@ TEST(RepeatingOrbit, LongPeriodsEndAtAnyCount) {
     for (const char* n : {"9007199254740991", "1000000000000"}) {
       for (const bool fractional : {false, true}) {
         SCOPED_TRACE(std::string(orbit.name) + ", N = " + n + (fractional ? ", fractional" : ""));
-        const EntryWindow window{n, "0", "0", orbit.q1, orbit.q2, fractional};
+        const calc::RunInputs inputs{n, "0", "0", orbit.q1, orbit.q2, fractional};
         const calc::RunOutcome completed{calc::RunOutcome::Status::Completed, calc::Entry::N,
                                          std::stod(n)};
         QImage images[2];
@@ -679,7 +670,7 @@ TEST(RepeatingOrbit, LongPeriodsEndAtAnyCount) {
           image.SetCoordinates(kFullHeight.value);
           GuardedMonitor monitor;
           if (composite) monitor.composited = &image;
-          ASSERT_EQ(calc::Calculate(window, image, monitor), completed)
+          ASSERT_EQ(calc::Calculate(inputs, image, monitor), completed)
               << (composite ? "composited at every question" : "never composited");
           // Drawn from the period: a few of its lengths to a column.
           EXPECT_LT(image.handedOver, kWindow.innerSize.width() * 4 * 32768);
@@ -692,20 +683,20 @@ TEST(RepeatingOrbit, LongPeriodsEndAtAnyCount) {
 }
 
 TEST(RepeatingOrbit, LongPeriodsDrawWhatIteratingEveryStepDraws) {
-  // A column of 100 000 000 / 277, some 361 000 iterations, holds eleven periods: a run that
-  // stalls hands over every point. The area shows the first 30 000 000 iterations.
+  // A column of the window's, some 361 000 of 100 000 000 iterations, holds eleven periods: a
+  // run that stalls hands over every point. The area shows the first 30 000 000 iterations.
   const UserCoordinates coordinates{0, 2, 1e8, -4};
   for (const LongPeriod& orbit : kLongPeriods) {
     for (const bool fractional : {false, true}) {
       SCOPED_TRACE(std::string(orbit.name) + (fractional ? ", fractional" : ""));
-      const EntryWindow window{"30000000", "0", "0", orbit.q1, orbit.q2, fractional};
+      const calc::RunInputs inputs{"30000000", "0", "0", orbit.q1, orbit.q2, fractional};
       CountingPoints<KeptCoordinates<PlotImage>> image(kWindow.innerSize, 1.0, kBackground);
       image.SetCoordinates(coordinates);
-      const calc::RunOutcome outcome = calc::Calculate(window, image, GuardedMonitor{});
+      const calc::RunOutcome outcome = calc::Calculate(inputs, image, GuardedMonitor{});
       EXPECT_LT(image.handedOver, 30000000 / 2);
       KeptCoordinates<PlotImage> stepped(kWindow.innerSize, 1.0, kBackground);
       stepped.SetCoordinates(coordinates);
-      EXPECT_EQ(calc::Calculate(window, stepped, GuardedMonitor{}, calc::CycleSearch::Off),
+      EXPECT_EQ(calc::Calculate(inputs, stepped, GuardedMonitor{}, calc::CycleSearch::Off),
                 outcome);
       EXPECT_EQ(outcome.status, calc::RunOutcome::Status::Completed);
       EXPECT_EQ(Differences(image.Image(), stepped.Image()), "");
@@ -714,12 +705,13 @@ TEST(RepeatingOrbit, LongPeriodsDrawWhatIteratingEveryStepDraws) {
 }
 
 // Hands the image points at x, x + step, ... in as few blocks as it takes, as a run does.
-void TakePoints(PlotImage& image, float x, float step, const std::vector<calc::PlottedPoint>& ys) {
+void TakePoints(PlotImage& image, float x, float step,
+                const std::vector<kernels::PlottedPoint>& ys) {
   std::size_t next = 0;
   while (next < ys.size()) {
     const calc::TraceBlock block = image.NextTraces(x);
     std::int64_t count = 0;
-    calc::PlottedRange range;
+    kernels::PlottedRange range;
     for (; count < block.room && next < ys.size() && x <= block.lastX; ++count, ++next) {
       block.points[count] = ys[next];
       range.Add(ys[next]);
@@ -733,9 +725,9 @@ TEST(BufferedDrawing, FollowsCoordinatesChangedBetweenBlocks) {
   // The buffered image keeps segments it has not painted yet and the current column's bounds;
   // both must follow new coordinates, including a new width in the middle of a column.
   const UserCoordinates start{0, 2, 1000, -4};
-  PlotImage buffered({277, 173}, 1.0, kBackground);
+  PlotImage buffered(kWindowInnerSize, 1.0, kBackground);
   buffered.SetCoordinates(start);
-  ReferenceImage reference = InOrder({277, 173}, 1.0, start);
+  ReferenceImage reference = InOrder(kWindowInnerSize, 1.0, start);
   const auto draw = [&](float x1, float y1, float x2, float y2) {
     reference.Line(x1, y1, x2, y2, Stroke::FirstTrace);
     reference.Line(x1, -y1, x2, -y2, Stroke::SecondTrace);
@@ -875,9 +867,10 @@ TEST(Rasteriser, FarAwaySegmentsCrossTheAreaWhereTheyShould) {
   // yet the segments cross the 10 x 10 area at y = 6 and at x = 6, as their midpoints do.
   const auto painted = [](double x1, double y1, double x2, double y2) {
     std::set<Pixel> pixels;
-    plot::raster::RasteriseSegment(x1, y1, x2, y2, 10, 10, [&](int column, plot::raster::RowRun rows) {
-      pixels.merge(Column(column, rows.first, rows.last));
-    });
+    plot::raster::RasteriseSegment(x1, y1, x2, y2, 10, 10,
+                                   [&](int column, plot::raster::RowRun rows) {
+                                     pixels.merge(Column(column, rows.first, rows.last));
+                                   });
     return pixels;
   };
   EXPECT_EQ(painted(-1e308, 5.5, 1e308, 6.5), Row(6, 0, 9));
@@ -887,8 +880,9 @@ TEST(Rasteriser, FarAwaySegmentsCrossTheAreaWhereTheyShould) {
 // --- The surface operations ------------------------------------------------------------------
 
 TEST(PlotImageTest, ImageHasTheDeviceSizeAndRatio) {
-  PlotImage image({277, 173}, 1.5, kBackground);
-  EXPECT_EQ(image.Image().size(), QSize(416, 260));
+  // Odd sides, whose device pixels at 1.5 end in halves.
+  PlotImage image({7, 5}, 1.5, kBackground);
+  EXPECT_EQ(image.Image().size(), QSize(11, 8));
   EXPECT_EQ(image.Image().devicePixelRatio(), 1.5);
 }
 
@@ -924,7 +918,7 @@ TEST(PlotImageTest, ClearDiscardsBufferedDrawing) {
   PlotImage image({10, 10}, 1.0, kBackground);
   image.SetCoordinates({0, 0, 10, 10});
   image.StartTraces(4.0f, {1.5f, 2.5f});
-  TakePoints(image, 4.01f, 0.001f, std::vector<calc::PlottedPoint>(100, {8.5f, 7.5f}));
+  TakePoints(image, 4.01f, 0.001f, std::vector<kernels::PlottedPoint>(100, {8.5f, 7.5f}));
   image.Clear();
   EXPECT_TRUE(PaintedPixels(image.Image()).empty());
 }
@@ -952,9 +946,10 @@ TEST(PlotImageTest, LaterDrawingCoversEarlier) {
   PlotImage image({4, 100}, 1.0, kBackground);
   image.SetCoordinates({0, 0, 4, 100});
   image.StartTraces(1.0f, {0.5f, 20.5f});
-  std::vector<calc::PlottedPoint> ys;
+  std::vector<kernels::PlottedPoint> ys;
   for (int i = 0; i < 20000; ++i) {
-    ys.push_back(i % 2 == 0 ? calc::PlottedPoint{99.5f, 79.5f} : calc::PlottedPoint{0.5f, 20.5f});
+    ys.push_back(i % 2 == 0 ? kernels::PlottedPoint{99.5f, 79.5f}
+                            : kernels::PlottedPoint{0.5f, 20.5f});
   }
   TakePoints(image, 1.0f, 0.00004f, ys);
   image.Line(1.5f, 40.5f, 1.5f, 40.5f, Stroke::Axis);

@@ -11,7 +11,12 @@ shell=$1
 passes=$2
 here=$(dirname "$0")
 if ! command -v "$shell" >/dev/null 2>&1; then
-  echo "SKIP: $shell is not installed"
+  reason="not installed: $shell (Debian: apt install $shell)"
+  echo "SKIP: $reason"
+  # ctest's summary names the reason from the file SKIP_REASON_FILE names.
+  if [ -n "$SKIP_REASON_FILE" ]; then
+    mkdir -p "$(dirname "$SKIP_REASON_FILE")" && printf '%s\n' "$reason" >"$SKIP_REASON_FILE"
+  fi
   exit 77
 fi
 marker=$(mktemp)

@@ -16,12 +16,12 @@ fi
 
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$here/../../scripts/lib/XvfbSession.sh"
-require_tools dbus-run-session Xvfb xdotool xprop
 # Debian's bindings serve its own Python, whatever another python3 comes first on the PATH.
 python=/usr/bin/python3
 if ! "$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
-  skip_test "not installed: the AT-SPI Python bindings (Debian: apt install python3-pyatspi)"
+  found_missing "the AT-SPI Python bindings" python3-pyatspi
 fi
+require_tools dbus-run-session Xvfb xdotool xprop
 
 start_xvfb
 # Qt offers its controls to AT-SPI only while a screen reader is on, unless told to always.

@@ -31,9 +31,4 @@ key_answers_dialog() {
 }
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 wait_until 2 has_focus "$window" || fail "the window has not the keys"
-for _ in 1 2 3; do
-  key_answers_dialog 10000000000 Escape "progress dialog"
-  key_answers_dialog 0 Return "message box"
-done
-program_running || fail "the program ended: $(tail "$work/program.log")"
-echo "PASS"
+dialogs_answered_by_keys key_answers_dialog

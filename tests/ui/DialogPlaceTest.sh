@@ -1,8 +1,9 @@
 #!/bin/sh
 # The built program's dialogs under a window manager that grants full screen to a window of fixed
-# size and gives it its place back as it leaves (fluxbox, icewm, i3): the progress dialog and the
-# message box, made full screen or maximised, come back where they stood, and their
-# WM_NORMAL_HINTS name no place they did not have.
+# size and gives it its place back as it leaves (fluxbox, icewm, i3, openbox, KWin): the progress
+# dialog and the message box stand centred on the window and within the screen, with the window
+# where the window manager put it and at the screen's left edge; made full screen or maximised,
+# they come back where they stood, and their WM_NORMAL_HINTS name no place they did not have.
 #
 # usage: DialogPlaceTest.sh PROGRAM SEND-WINDOW-STATE WINDOW-MANAGER
 # Exits 77 (skipped) when the window manager or the X tools it needs are not installed.
@@ -13,8 +14,8 @@ wm=$3
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
-require_tools Xvfb "$wm" xdotool xprop
 require_state_sender "$send_state"
+require_tools Xvfb "$wm" xdotool xprop xwininfo
 
 spy_pid=
 # A program left stopped by a failed check is let go on, so that it ends as it is told.
@@ -57,11 +58,24 @@ granted() {
   grep -q "^_NET_WM_STATE.*$1" "$work/states.log"
 }
 
+# usage: offers_no_maximising WINDOW WHAT
+# Where the window manager says what it lets the user do with WINDOW, maximising is not among it:
+# it took the fixed size and the title-bar functions in. openbox and KWin offer minimising
+# whatever a window asks; see ui/desktop/README.md.
+offers_no_maximising() {
+  actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)
+  case $actions in
+    *_NET_WM_ACTION_MAXIMIZE*) fail "$wm lets the user maximise the $2: $actions" ;;
+  esac
+}
+
 # usage: keeps_place DIALOG WHAT
 keeps_place() {
   wait_until 5 is_active "$1" || fail "the $2 did not become the active window"
   # A request that comes before the window manager manages the window may go unanswered.
   wait_until 5 manages "$1" || fail "$wm does not manage the $2"
+  offers_no_maximising "$1" "$2"
+  wait_until 5 centred_on_window "$1" "$2" || fail "$placement"
   before=$(place_of "$1")
   for states in _NET_WM_STATE_FULLSCREEN "_NET_WM_STATE_MAXIMIZED_HORZ _NET_WM_STATE_MAXIMIZED_VERT"; do
     # Every change of the dialog's state from here on. xprop prints the state before the server
@@ -92,21 +106,38 @@ $(echo "$before" | tr '\n' ' ')($(xprop -id "$1" _NET_WM_STATE))"
   done
 }
 
-# A long run shows its progress until cancelled.
-xdotool windowactivate --sync "$window" || fail "cannot activate the window"
-enter_run 10000000000
-wait_until 5 dialog_shown || fail "no progress dialog appeared"
-keeps_place "$dialog" "progress dialog"
-xdotool key Escape
-wait_until 5 shows_windows 1 || fail "Escape left the progress dialog open"
+# usage: shows_dialogs_in_place
+shows_dialogs_in_place() {
+  # A long run shows its progress until cancelled.
+  xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+  enter_run 10000000000
+  wait_until 5 dialog_shown || fail "no progress dialog appeared"
+  keeps_place "$dialog" "progress dialog"
+  xdotool key Escape
+  wait_until 5 shows_windows 1 || fail "Escape left the progress dialog open"
 
-# A zero count brings the message box.
-type_into txtN 0
-xdotool key Return
-wait_until 5 dialog_shown || fail "no message box appeared"
-keeps_place "$dialog" "message box"
-xdotool key Return
-wait_until 5 shows_windows 1 || fail "Enter left the message box open"
+  # A zero count brings the message box, wider than the window.
+  type_into txtN 0
+  xdotool key Return
+  wait_until 5 dialog_shown || fail "no message box appeared"
+  keeps_place "$dialog" "message box"
+  xdotool key Return
+  wait_until 5 shows_windows 1 || fail "Enter left the message box open"
+}
+
+wait_until 5 manages "$window" || fail "$wm does not manage the window"
+offers_no_maximising "$window" window
+# Where the window manager put the window, then with its left edge at the screen's, its frame
+# partly beyond it, as a window dragged there stands.
+shows_dialogs_in_place
+xdotool windowmove --sync "$window" 0 40 || fail "cannot move the window"
+at_left_edge() {
+  frame_of "$window"
+  [ "$frame_x" -lt 0 ] || [ "$(xdotool getwindowgeometry "$window" |
+    sed -n 's/.*Position: \([0-9-]*\),.*/\1/p')" -le 0 ]
+}
+wait_until 5 at_left_edge || fail "the window did not move to the left edge"
+shows_dialogs_in_place
 
 program_running || fail "the program ended: $(tail "$work/program.log")"
 echo "PASS"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/DisplayCheck.h"
+#include "DisplayCheck.h"
 
 namespace {
 

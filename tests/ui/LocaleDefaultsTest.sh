@@ -33,9 +33,7 @@ plot_drawn() {
   import -window "$window" "$work/$1.png" || return 1
   convert "$work/$1.png" -crop "$inner_area" +repage "$work/$1-plot.png" || return 1
   colours=$(convert "$work/$1-plot.png" -format %c histogram:info:-)
-  for colour in '#AAAAAA' '#000000' '#00007F'; do
-    echo "$colours" | grep -q "$colour" || return 1
-  done
+  shows_strokes "$colours"
 }
 
 # usage: first_run NAME [VAR=VALUE]...   (the program started with the variables given)

@@ -13,11 +13,8 @@ screenshot=$3
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
+require_built_tool "$send_delete" "the WM_DELETE_WINDOW sender"
 require_tools Xvfb xdotool xprop import convert
-if [ ! -x "$send_delete" ]; then
-  skip_test "no WM_DELETE_WINDOW sender, built only with the X11 development files" \
-    "(Debian: apt install libx11-dev, then configure again)"
-fi
 
 read_layout
 start_xvfb
@@ -25,8 +22,8 @@ start_program
 
 name=$(xprop -id "$window" _NET_WM_NAME)
 case $name in
-  *'= "Модель Б.Мандельброта"') ;;
-  *) fail "caption: $name" ;;
+  *"= \"$caption\"") ;;
+  *) fail "caption: $name, not $caption" ;;
 esac
 
 # Fails unless WINDOW has a fixed size (of SIZE, "WIDTH by HEIGHT", if given) and neither offers
@@ -67,9 +64,7 @@ inner_area=$3x$4+$inner_left+$inner_top
 plot_drawn() {
   import -window "$window" "$work/window.png" || return 1
   colours=$(convert "$work/window.png" -crop "$inner_area" +repage -format %c histogram:info:-)
-  for colour in '#AAAAAA' '#000000' '#00007F'; do
-    echo "$colours" | grep -q "$colour" || return 1
-  done
+  shows_strokes "$colours"
 }
 wait_until 10 plot_drawn || fail "the axis and both traces are not all in the plot area: $colours"
 [ -n "$screenshot" ] && cp "$work/window.png" "$screenshot"

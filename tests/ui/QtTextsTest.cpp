@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
-#include "WindowFixture.h"
 #include "QtTranslations.h"
+#include "WindowFixture.h"
 
 class QtTextsTest : public QObject, WindowFixture {
   Q_OBJECT
@@ -26,10 +29,18 @@ class QtTextsTest : public QObject, WindowFixture {
 void QtTextsTest::initTestCase() {
   PinLocale();
   if (!ui::InstallQtTranslations(*qApp)) {
-#ifdef REQUIRE_ALL_TESTS
+#ifdef MANDELBROT_REQUIRE_ALL_TESTS
     QFAIL("Qt's translations (qtbase_ru.qm) were not found");
 #else
-    QSKIP("Qt's translations (qtbase_ru.qm) are not installed: Debian's qt6-translations-l10n");
+    const char reason[] =
+        "not installed: Qt's translations, qtbase_ru.qm (Debian: apt install "
+        "qt6-translations-l10n)";
+    // ctest's summary names the reason from the file SKIP_REASON_FILE names.
+    QFile file(qEnvironmentVariable("SKIP_REASON_FILE"));
+    if (!file.fileName().isEmpty() && QDir().mkpath(QFileInfo(file).path()) &&
+        file.open(QIODevice::WriteOnly))
+      file.write(QByteArray(reason) + '\n');
+    QSKIP(reason);
 #endif
   }
 }

@@ -2,7 +2,7 @@
 // manager would: a _NET_WM_STATE client message to the root window. Used by the window manager
 // test.
 //
-// usage: send-window-state WINDOW-ID STATE [STATE]   (for example _NET_WM_STATE_FULLSCREEN)
+// usage: SendWindowState WINDOW-ID STATE [STATE]   (for example _NET_WM_STATE_FULLSCREEN)
 
 #include <X11/Xlib.h>
 

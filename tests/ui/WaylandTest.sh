@@ -15,13 +15,8 @@ platforms=$2
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
+require_qt_wayland "$platforms"
 require_tools Xvfb weston xdotool import convert
-# The program's own Qt may lack the Wayland platform (a build for another processor). Qt before
-# 6.10 names its plugin libqwayland-generic.so, Qt 6.10 and later libqwayland.so.
-if [ -n "$platforms" ] && [ ! -e "$platforms/libqwayland-generic.so" ] &&
-  [ ! -e "$platforms/libqwayland.so" ]; then
-  skip_test "not installed: Qt's Wayland platform in $platforms (Debian: apt install qt6-wayland)"
-fi
 
 # weston's screen, and the colour of its background under the desktop shell.
 screen_width=600
@@ -34,22 +29,7 @@ start_weston() {
   runtime=$work/runtime-$1
   mkdir -m 700 "$runtime"
   socket=mandelbrot-test-$$
-  # A plain background and nothing else on the screen, so that the window is what differs from
-  # it; no on-screen keyboard, no animations, no screen locking.
-  cat >"$work/weston.ini" <<INI
-[core]
-idle-time=0
-[shell]
-background-color=0xff${background#\#}
-panel-position=none
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-[input-method]
-path=
-INI
+  write_weston_config "$work/weston.ini" "$background"
   XDG_RUNTIME_DIR=$runtime weston --config="$work/weston.ini" --backend=x11-backend.so \
     --shell="$1" --socket="$socket" --width=$screen_width --height=$screen_height \
     >"$work/weston.log" 2>&1 &
@@ -167,7 +147,7 @@ start_weston desktop-shell.so
 start_wayland_program
 expect_window $framed_width $framed_height "at start"
 # The compositor finds the window's icon and name through the desktop entry its app id names.
-grep -q 'set_app_id("org.mandelbrot_model.MandelbrotModel")' "$work/program.log" ||
+grep -qF "set_app_id(\"$app_id\")" "$work/program.log" ||
   fail "the window names no desktop entry as its app id"
 
 # The maximise box: the window may grow for a moment, then it is back at its size.
@@ -186,7 +166,8 @@ xdotool key Return
 expect_window $framed_width $framed_height "after the message box was dismissed"
 
 # A long run with the pointer moving over the window and its progress: the run answers the
-# compositor's events while it lasts, the pointer's among them, and must outlive them; Escape then
+# compositor's events while it lasts, the pointer's among them, and must outlive them (a busy
+# cursor there ends the program, QTBUG-117067); Escape then
 # cancels it. The program's messages logged on the connection slow it down as a slower machine
 # would.
 # shellcheck disable=SC2086,SC2154 # the place's four numbers, which read_layout sets
@@ -195,7 +176,7 @@ plot_left=$1
 plot_top=$2
 plot_width=$3
 plot_height=$4
-long_run_with_pointer_motion() {
+QTBUG_117067_long_run_with_pointer_motion() {
   start_long_run $((window_x + 3)) $((window_y + 30))
   moves=0
   while [ $moves -lt 100 ] && program_running; do
@@ -214,7 +195,7 @@ long_run_with_pointer_motion() {
   expect_window $framed_width $framed_height "after long run $1 was cancelled"
 }
 for run in 1 2 3; do
-  long_run_with_pointer_motion $run
+  QTBUG_117067_long_run_with_pointer_motion $run
 done
 
 click_box 0

@@ -14,8 +14,8 @@ send_state=$2
 # shellcheck source=scripts/lib/XvfbSession.sh
 . "$(dirname "$0")/../../scripts/lib/XvfbSession.sh"
 
-require_tools Xvfb openbox xdotool xprop
 require_state_sender "$send_state"
+require_tools Xvfb openbox xdotool xprop
 
 spy_pid=
 trap 'end_child "$spy_pid"; cleanup' EXIT
@@ -87,8 +87,9 @@ handed_back() {
   [ "$last" = "$1" ]
 }
 
-# Starts a run of COUNT iterations, waits for its dialog, clicks the plot area, then presses KEY, which must close
-# the dialog: WHAT names it.
+# Starts a run of COUNT iterations, waits for its dialog, clicks an entry of the window (the
+# dialog, centred on the window, covers the plot's middle), then presses KEY, which must close the
+# dialog: WHAT names it.
 key_answers_dialog_after_click() {
   enter_run "$1"
   wait_until 5 shows_windows 2 || fail "no $3 appeared"
@@ -101,7 +102,7 @@ key_answers_dialog_after_click() {
   xprop -root -spy _NET_ACTIVE_WINDOW TEST_SPY_MARK >"$work/active.log" 2>&1 &
   spy_pid=$!
   wait_until 5 spy_listening || fail "xprop does not report changes: $(cat "$work/active.log")"
-  click_in_window pctGraph
+  click_in_window txtX1
   wait_until 5 handed_back "$dialog" ||
     fail "the $3 did not take the focus back after a click on the window: active in turn: \
 $(cat "$work/active.log")"
@@ -112,9 +113,4 @@ $(cat "$work/active.log")"
   wait_until 5 shows_windows 1 ||
     fail "$2 after a click on the window left the $3 open"
 }
-for _ in 1 2 3; do
-  key_answers_dialog_after_click 10000000000 Escape "progress dialog"
-  key_answers_dialog_after_click 0 Return "message box"
-done
-program_running || fail "the program ended: $(tail "$work/program.log")"
-echo "PASS"
+dialogs_answered_by_keys key_answers_dialog_after_click

@@ -4,10 +4,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "PlotArea.h"
 #include "WindowFixture.h"
@@ -46,6 +49,9 @@ class WindowMannersTest : public QObject, public WindowFixture {
   void activatedWindowHandsTheFocusToItsDialog();
   void closingTheWindowClosesItsDialog_data();
   void closingTheWindowClosesItsDialog();
+  void dialogsShowCentredOnTheWindowWithinTheScreen_data();
+  void dialogsShowCentredOnTheWindowWithinTheScreen();
+  void windowIsPlacedByTheSystem();
 
  private:
   // Calls `use` with WHICH shown: the window itself, the progress dialog of a long run (from
@@ -234,6 +240,68 @@ void WindowMannersTest::closingTheWindowClosesItsDialog() {
   });
   QVERIFY(!window_->isVisible());
   QTRY_VERIFY(!shown || !shown->isVisible());
+}
+
+enum class Edge { None, Left, BottomRight };
+Q_DECLARE_METATYPE(Edge)
+
+void WindowMannersTest::dialogsShowCentredOnTheWindowWithinTheScreen_data() {
+  QTest::addColumn<Which>("which");
+  QTest::addColumn<Edge>("edge");
+  for (const auto& [which, name] :
+       {std::pair{Which::Progress, "progress dialog"}, std::pair{Which::Message, "message box"}}) {
+    QTest::addRow("%s, window within the screen", name) << which << Edge::None;
+    QTest::addRow("%s, window beyond the left edge", name) << which << Edge::Left;
+    QTest::addRow("%s, window beyond the bottom right", name) << which << Edge::BottomRight;
+  }
+}
+
+// Centred on the window, the dialog stands as far from each of its sides; where the window
+// stands partly beyond the screen, the dialog comes within it, as near the middle as it can.
+void WindowMannersTest::dialogsShowCentredOnTheWindowWithinTheScreen() {
+  QFETCH(Which, which);
+  QFETCH(Edge, edge);
+  const QRect area = window_->screen()->availableGeometry();
+  QRect frame = window_->frameGeometry();
+  switch (edge) {
+    case Edge::None:
+      frame.moveCenter(area.center());
+      break;
+    case Edge::Left:
+      frame.moveTopLeft({area.left() - frame.width() / 3, area.top() + 20});
+      break;
+    case Edge::BottomRight:
+      frame.moveBottomRight(area.bottomRight() + QPoint(frame.width() / 3, frame.height() / 3));
+      break;
+  }
+  window_->move(frame.topLeft());
+  QTRY_COMPARE(window_->frameGeometry(), frame);
+  WithShown(which, [&](QWidget* dialog) {
+    const QRect shown = dialog->frameGeometry();
+    QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(shown.x())
+                                                  .arg(shown.y())
+                                                  .arg(shown.width())
+                                                  .arg(shown.height())));
+    // Along each axis, centred where the screen leaves room.
+    const auto centred = [](int start, int size, int windowStart, int windowSize, int areaStart,
+                            int areaSize) {
+      const int want = windowStart + (windowSize - size) / 2;
+      return std::clamp(want, areaStart, areaStart + areaSize - size) == start;
+    };
+    QVERIFY(centred(shown.x(), shown.width(), frame.x(), frame.width(), area.x(), area.width()));
+    QVERIFY(centred(shown.y(), shown.height(), frame.y(), frame.height(), area.y(), area.height()));
+  });
+}
+
+void WindowMannersTest::windowIsPlacedByTheSystem() {
+  // A dialog moves itself to the middle of the screen as it shows, a place the window system then
+  // takes as the program's own; the window stands where the system puts a plain window.
+  QWidget plain;
+  plain.setFixedSize(window_->size());
+  plain.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&plain));
+  QCOMPARE(window_->pos(), plain.pos());
 }
 
 QTEST_MAIN(WindowMannersTest)

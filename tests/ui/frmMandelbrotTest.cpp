@@ -29,10 +29,11 @@
 #include <optional>
 #include <utility>
 
-#include "CalculationRun.h"
+#include "Calculate.h"
 #include "EntryLengthLimit.h"
 #include "PlotArea.h"
 #include "RunProgress.h"
+#include "StrToVal.h"
 #include "WindowFixture.h"
 #include "frmMandelbrot.h"
 
@@ -561,10 +562,12 @@ void frmMandelbrotTest::countLimitStaysOnOneLine_data() {
   QTest::newRow("Russian, no-break space") << QLocale(QLocale::Russian, QLocale::Russia);
   QTest::newRow("French, narrow no-break space") << QLocale(QLocale::French, QLocale::France);
   QTest::newRow("English, commas") << QLocale(QLocale::English, QLocale::UnitedStates);
+  QTest::newRow("C, commas") << QLocale::c();
 }
 
-// The message names the largest count a run takes, in the window's number format, and however
-// it wraps, in its box, at the window's width or at any other, the number stays on one line.
+// The message names the largest count a run takes, its digits grouped as Russian groups them
+// whatever the locale groups them with (a comma would read as a decimal comma), and however it
+// wraps, in its box, at the window's width or at any other, the number stays on one line.
 void frmMandelbrotTest::countLimitStaysOnOneLine() {
   QFETCH(QLocale, locale);
   CloseWindow();
@@ -580,10 +583,8 @@ void frmMandelbrotTest::countLimitStaysOnOneLine() {
   const QRegularExpressionMatch number =
       QRegularExpression(QStringLiteral("\\d(\\D?\\d)*")).match(text);
   QVERIFY2(number.hasMatch(), qPrintable(text));
-  bool isNumber = false;
-  QCOMPARE(locale.toLongLong(number.captured(), &isNumber),
-           static_cast<qlonglong>(calc::kCountLimit) - 1);
-  QVERIFY2(isNumber, qPrintable(number.captured()));
+  QCOMPARE(number.captured(), QStringLiteral("9\u00a0007\u00a0199\u00a0254\u00a0740\u00a0991"));
+  QCOMPARE(static_cast<qlonglong>(calc::kCountLimit) - 1, 9'007'199'254'740'991);
 
   QLabel* label = nullptr;
   for (QLabel* candidate : box->findChildren<QLabel*>())

@@ -1,10 +1,11 @@
 #include "FixedWindowSize.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include "Platform.h"
 
 namespace ui {
 
@@ -17,7 +18,7 @@ constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullSc
 FixedWindowSize::FixedWindowSize(QWidget* window)
     : QObject(window),
       window_(window),
-      placedByWindowManager_(QGuiApplication::platformName() == QLatin1String("xcb")) {
+      placedByWindowManager_(OnX11()) {
   window_->installEventFilter(this);
   askTimer_.setSingleShot(true);
   askTimer_.setInterval(kAskEveryMs);

@@ -33,7 +33,7 @@ bool OnX11() {
 void IntroduceProgram() {
   // Wayland compositors find the window's icon and name through its desktop entry (the
   // xdg_toplevel's app id).
-  QGuiApplication::setDesktopFileName(QStringLiteral("org.mandelbrot_model.MandelbrotModel"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(MANDELBROT_APP_ID));
 }
 
 bool BusyCursorAllowed() {
@@ -42,6 +42,11 @@ bool BusyCursorAllowed() {
   // runs; events processed from inside a run then end in a crash. The progress dialog says that
   // the program is busy.
   return !OnWayland();
+}
+
+bool BufferMayBeShrunk() {
+  // Qt 6.5 and later take fractional scales through wp_fractional_scale_v1 and draw at them.
+  return QT_VERSION < QT_VERSION_CHECK(6, 5, 0) && OnWayland();
 }
 
 int LeaveProgram(int status) {

@@ -16,6 +16,10 @@ void IntroduceProgram();
 // Whether a run may show the busy cursor while it answers events (not on Wayland, QTBUG-117067).
 bool BusyCursorAllowed();
 
+// Whether the window system may show a window's buffer shrunk, at a scale it cannot tell the
+// program (PlotRatio.h): on Wayland with Qt before 6.5.
+bool BufferMayBeShrunk();
+
 // Ends the program with `status`, the event loop's, once it has returned: returns `status` for
 // main to return, except on Wayland, where the process ends here without taking Qt down.
 int LeaveProgram(int status);

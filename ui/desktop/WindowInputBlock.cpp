@@ -1,5 +1,6 @@
 #include "WindowInputBlock.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -78,8 +79,17 @@ bool WindowInputBlock::FilterWindow(QEvent* event) {
           },
           Qt::QueuedConnection);
       return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      // Some Wayland compositors (sway, mutter, weston's kiosk shell) give the keyboard to the
+      // window at a click and deny its request to hand it to the dialog: the keys meant for the
+      // dialog, Escape and Enter among them, would be lost for as long as it shows. They go to
+      // the dialog's focus widget, as if the dialog had the keyboard.
+      if (QWindow* dialogWindow = dialog_->windowHandle(); dialogWindow && dialog_->isVisible())
+        QCoreApplication::sendEvent(dialogWindow, event);
+      return true;
     default:
-      // Keys, the mouse, the wheel, touch and tablets; the window's own events pass.
+      // The mouse, the wheel, touch and tablets; the window's own events pass.
       return event->isInputEvent();
   }
 }

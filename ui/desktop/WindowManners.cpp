@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include "DialogPlacement.h"
 #include "FixedWindowSize.h"
 #include "WindowDestroyedWatch.h"
 #include "WindowInputBlock.h"
@@ -54,10 +55,12 @@ void KeepWindowManners(QWidget* window) {
   // Destroyed by another client, a dialog would keep the window's input blocked for good, and
   // the progress could no longer cancel its run.
   new WindowDestroyedWatch(window);
-  if (window->parentWidget())
+  if (window->parentWidget()) {
     new WindowInputBlock(window);
-  else
+    new DialogPlacement(window);
+  } else {
     new DialogsCloseWithWindow(window);
+  }
 }
 
 }  // namespace ui

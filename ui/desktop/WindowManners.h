@@ -16,7 +16,8 @@ namespace ui {
 // - A dialog is attached to its window (the window system keeps it over the window), and while it
 //   shows it keeps the user's input from the window, as a window-modal dialog would, without
 //   Qt's modality, which would also keep the window from closing; activated meanwhile, the window
-//   hands the keyboard focus to the dialog.
+//   hands the keyboard focus to the dialog. Each time it shows, its frame is centred on the
+//   window's and kept within the screen.
 //
 // Called once for a window, before it shows; what it sets up lasts as long as the window.
 void KeepWindowManners(QWidget* window);

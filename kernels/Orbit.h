@@ -17,7 +17,7 @@
 #include "Processor.h"
 #include "ViewX.h"
 
-namespace calc {
+namespace kernels {
 
 // The two components of the next point, each evaluated in exactly this order. With finite
 // operands, an overflow anywhere in an expression makes its result infinite or NaN.
@@ -54,8 +54,8 @@ struct Orbit {
 // The plotted values of a point of finite components, as the run's loop finds them.
 template <bool Fractional, FloorBy floorBy>
 [[gnu::always_inline]] inline void PlotInto(double X1, double X2, PlottedPoint& plotted) {
-  if constexpr (processor::kHasPlotPoint) {
-    processor::PlotPoint<Fractional, floorBy>(X1, X2, plotted);
+  if constexpr (kHasPlotPoint) {
+    PlotPoint<Fractional, floorBy>(X1, X2, plotted);
   } else {
     plotted = Plot<Fractional>(X1, X2);
   }
@@ -73,35 +73,34 @@ template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
 [[gnu::always_inline]] inline void AdvanceFromLast(double& X1, double& X2, double Q1, double Q2,
                                                    PlottedPoint& plotted) {
   const Components next = Evaluate(X1, X2, Q1, Q2);
-  switch (processor::FiniteOnes(next.first, next.second)) {
+  switch (FiniteOnes(next.first, next.second)) {
     case 3:
       [[likely]] X1 = next.first;
       X2 = next.second;
       break;
     case 1:
       X1 = next.first;
-      processor::KeepInRegister(X2);
+      KeepInRegister(X2);
       break;
     case 2:
-      processor::KeepInRegister(X1);
+      KeepInRegister(X1);
       X2 = next.second;
       break;
     default:
-      processor::KeepInRegister(X1);
-      processor::KeepInRegister(X2);
+      KeepInRegister(X1);
+      KeepInRegister(X2);
       break;
   }
   PlotInto<Fractional, floorBy>(X1, X2, plotted);
 }
 
-// AdvanceFromLast on the components as the run's loop carries them (processor::Carried), with the
+// AdvanceFromLast on the components as the run's loop carries them (Carried), with the
 // parameter carried alike.
 template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
-[[gnu::always_inline]] inline void AdvanceCarried(processor::Carried& point,
-                                                  const processor::Carried& parameter,
+[[gnu::always_inline]] inline void AdvanceCarried(Carried& point, const Carried& parameter,
                                                   PlottedPoint& plotted) {
-  if constexpr (processor::kCarriesInVectors) {
-    processor::AdvanceInVectors<Fractional, floorBy>(point, parameter, plotted);
+  if constexpr (kCarriesInVectors) {
+    AdvanceInVectors<Fractional, floorBy>(point, parameter, plotted);
   } else {
     AdvanceFromLast<Fractional, floorBy>(point.first, point.second, parameter.first,
                                          parameter.second, plotted);
@@ -134,4 +133,4 @@ template <bool Fractional, FloorBy floorBy = FloorBy::Arithmetic>
   orbit.NextX2 = orbit.X2;
 }
 
-}  // namespace calc
+}  // namespace kernels

@@ -1,9 +1,9 @@
 #pragma once
 
-// One calculation run as the window starts it: the entries read into a request (Request.h), the
-// plot surface prepared, and the request run on it (Run.h). The run knows no widgets: it reads
-// the entries and the fractional-view option through a RunWindow and draws through a
-// PlotSurface; the window provides the real ones, the tests recording fakes.
+// One calculation as the window starts it: the entries read into a request (Request.h), the plot
+// surface prepared, and the request run on it (Run.h). The calculation knows no widgets: it is
+// handed the entry texts, the locale and the view as one RunInputs value, and draws through a
+// PlotSurface, which the window provides and the tests record.
 
 #include <variant>
 
@@ -16,10 +16,10 @@ namespace calc {
 // Reads the entries, prepares the surface (width N, cleared, the axis drawn) and runs the
 // iterations. A refused entry or a width the surface refuses leaves the surface untouched. A
 // surface that draws segment by segment is served through SegmentTraces, so there is one loop.
-template <RunWindow W, PlotSurface S, RunMonitor M = NoMonitor>
-RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{},
+template <PlotSurface S, RunMonitor M = NoMonitor>
+RunOutcome Calculate(const RunInputs& inputs, S& surface, M&& monitor = M{},
                      CycleSearch search = CycleSearch::On) {
-  const std::variant<Request, RunOutcome> read = ReadRequest(window);
+  const std::variant<Request, RunOutcome> read = ReadRequest(inputs);
   if (const RunOutcome* refused = std::get_if<RunOutcome>(&read)) return *refused;
   const Request& request = std::get<Request>(read);
 
@@ -29,13 +29,11 @@ RunOutcome Calculate(const W& window, S& surface, M&& monitor = M{},
   surface.Refresh();
   surface.Line(0.0f, 0.0f, width, 0.0f, Stroke::Axis);
 
-  // The option cannot change while the run lasts, so it is read once.
-  const bool fractional = window.FractionalView();
   if constexpr (TraceSurface<S>) {
-    return RunRequest(request, fractional, surface, monitor, search);
+    return RunRequest(request, inputs.fractionalView, surface, monitor, search);
   } else {
     SegmentTraces<S> traces(surface);
-    return RunRequest(request, fractional, traces, monitor, search);
+    return RunRequest(request, inputs.fractionalView, traces, monitor, search);
   }
 }
 
