@@ -30,7 +30,7 @@ fi
 if [[ "${1:-}" == "--test" || "${1:-}" == "--ci" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick libx11-dev
     dbus-daemon python3-pyatspi weston sway mutter qt6-wayland openbox fluxbox icewm i3-wm kwin-x11
-    procps)
+    procps at-spi2-core orca speech-dispatcher)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # The release's own clang (clang++) with the matching sanitizer and libFuzzer libraries.

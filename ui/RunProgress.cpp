@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Accessibility.h"
 #include "Platform.h"
 #include "WindowManners.h"
 
@@ -45,7 +46,9 @@ bool RunProgress::Continue(double i, double n) {
         QCoreApplication::translate("RunProgress", "Вычисление…"),
         QCoreApplication::translate("RunProgress", "Отмена"), 0, kSteps, window_);
     dialog_->setObjectName(QStringLiteral("progressDialog"));
-    dialog_->setWindowTitle(caption_);
+    // The title says what runs, and a screen reader says it first as the dialog shows.
+    dialog_->setWindowTitle(
+        QCoreApplication::translate("RunProgress", "Вычисление орбиты — %1").arg(caption_));
     auto* bar = new QProgressBar(dialog_.get());
     bar->setAccessibleName(QCoreApplication::translate("RunProgress", "Ход вычисления"));
     dialog_->setBar(bar);
@@ -59,10 +62,18 @@ bool RunProgress::Continue(double i, double n) {
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     KeepWindowManners(dialog_.get());
+    KeepScreenReaderKeysFrom(dialog_.get());
     dialog_->show();
+    barMovedAt_ = now - kMoveBarEveryMs;
   }
-  dialog_->setValue(static_cast<int>(i / n * kSteps));
-  plot_->update();
+  if (now - barMovedAt_ >= kMoveBarEveryMs) {
+    barMovedAt_ = now;
+    dialog_->setValue(static_cast<int>(i / n * kSteps));
+  }
+  if (now - repaintedAt_ >= kRepaintEveryMs) {
+    repaintedAt_ = now;
+    plot_->update();
+  }
   QApplication::processEvents();
   return window_->isVisible() && dialog_->isVisible() && !dialog_->wasCanceled();
 }

@@ -29,10 +29,15 @@ class RunProgress {
   bool Continue(double i, double n);
 
   // How long a run may take before it shows its progress, how often it answers the window system
-  // until then, and how often it answers once the dialog shows.
+  // until then, and how often it answers once the dialog shows: often enough that a screen
+  // reader's requests, each of which waits for the answer, are answered at once. The bar moves a
+  // few times a second, since a screen reader takes in each of its moves; the plot is repainted
+  // more often.
   static constexpr qint64 kShowAfterMs = 500;
   static constexpr qint64 kPollEveryMs = 100;
-  static constexpr qint64 kAnswerEveryMs = 30;
+  static constexpr qint64 kAnswerEveryMs = 5;
+  static constexpr qint64 kRepaintEveryMs = 30;
+  static constexpr qint64 kMoveBarEveryMs = 250;
 
  private:
   QWidget* window_;
@@ -41,6 +46,8 @@ class RunProgress {
   bool busyCursor_;
   QElapsedTimer clock_;
   qint64 answeredAt_ = 0;
+  qint64 repaintedAt_ = 0;
+  qint64 barMovedAt_ = 0;
   std::unique_ptr<QProgressDialog> dialog_;
 };
 

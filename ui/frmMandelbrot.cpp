@@ -16,6 +16,7 @@
 #include <iterator>
 #include <variant>
 
+#include "Accessibility.h"
 #include "Calculate.h"
 #include "Characters.h"
 #include "Counts.h"
@@ -187,10 +188,12 @@ frmMandelbrot::frmMandelbrot(QWidget* parent)
     if (control.accessibleName) widget->setAccessibleName(tr(control.accessibleName));
   }
   pctGraph->setAccessibleDescription(tr("Пока ничего не нарисовано."));
-  // Each label names its row; a screen reader reads it with the row's first entry.
-  Label1->setBuddy(txtX1);
-  Label2->setBuddy(txtQ1);
-  Label3->setBuddy(txtN);
+  // No label is an entry's buddy: a screen reader would read the entry by its row alone, while
+  // each entry's own name says its row and part.
+  for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) MakeEntryAccessible(field);
+  MakeButtonAccessible(cmdCalc);
+  MakeButtonAccessible(chkView);
+  PresentAsWindow(this);
 
   // An entry takes what a person can mean as a number, and refuses a longer text whole.
   for (QLineEdit* field : {txtX1, txtX2, txtQ1, txtQ2, txtN}) new EntryLengthLimit(field);
@@ -282,7 +285,10 @@ void frmMandelbrot::DescribePlot(const calc::RunOutcome& outcome, bool fractiona
                         : tr("Вычисление отменено, нарисовано итераций: %1."))
           : (fractional ? tr("Нарисовано итераций: %1, только дробные части.")
                         : tr("Нарисовано итераций: %1."));
-  pctGraph->Describe(text.arg(CountText(static_cast<qint64>(outcome.iterations))));
+  const QString said = CountText(static_cast<qint64>(outcome.iterations));
+  pctGraph->Describe(text.arg(said));
+  // The plot never has the keyboard, and a screen reader speaks its description only when asked.
+  Announce(this, text.arg(said));
 }
 
 void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {

@@ -113,8 +113,8 @@ class frmMandelbrotTest : public QObject, public WindowFixture {
   void textsFitTheirControls_data();
   void textsFitTheirControls();
   void tabGoesRoundInFocusOrder();
-  void labelsLabelTheirRowsFirstEntry_data();
-  void labelsLabelTheirRowsFirstEntry();
+  void entriesReadByTheirRowAndPart_data();
+  void entriesReadByTheirRowAndPart();
   void plotAreaIsAGraphicDescribedAfterEachRun_data();
   void plotAreaIsAGraphicDescribedAfterEachRun();
   void plotBackgroundFollowsThePalette_data();
@@ -372,23 +372,39 @@ void frmMandelbrotTest::tabGoesRoundInFocusOrder() {
   QCOMPARE(visited, expected);
 }
 
-void frmMandelbrotTest::labelsLabelTheirRowsFirstEntry_data() {
-  QTest::addColumn<QByteArray>("label");
+void frmMandelbrotTest::entriesReadByTheirRowAndPart_data() {
   QTest::addColumn<QByteArray>("entry");
-  QTest::newRow("starting point") << QByteArray("Label1") << QByteArray("txtX1");
-  QTest::newRow("parameter") << QByteArray("Label2") << QByteArray("txtQ1");
-  QTest::newRow("count") << QByteArray("Label3") << QByteArray("txtN");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("starting point, real part")
+      << QByteArray("txtX1") << QStringLiteral("Начальное значение, действительная часть");
+  QTest::newRow("starting point, imaginary part")
+      << QByteArray("txtX2") << QStringLiteral("Начальное значение, мнимая часть");
+  QTest::newRow("parameter, real part")
+      << QByteArray("txtQ1") << QStringLiteral("Параметр, действительная часть");
+  QTest::newRow("parameter, imaginary part")
+      << QByteArray("txtQ2") << QStringLiteral("Параметр, мнимая часть");
+  QTest::newRow("count") << QByteArray("txtN") << QStringLiteral("Количество итераций");
 }
 
-// A screen reader reads an entry together with the label that labels it.
-void frmMandelbrotTest::labelsLabelTheirRowsFirstEntry() {
-  QFETCH(QByteArray, label);
+// A screen reader reads an entry by the label that labels it, if any: the row's label would hide
+// the part. Each entry is read by its own name, its value as one run of attributes, whole.
+void frmMandelbrotTest::entriesReadByTheirRowAndPart() {
   QFETCH(QByteArray, entry);
-  QAccessibleInterface* labelled = Accessible(Child<QLineEdit>(entry.constData()));
-  QAccessibleInterface* labelling = Accessible(Child<QLabel>(label.constData()));
-  const auto relations = labelled->relations(QAccessible::Label);
-  QCOMPARE(relations.size(), 1);
-  QCOMPARE(relations.first().first, labelling);
+  QFETCH(QString, name);
+  auto* field = Child<QLineEdit>(entry.constData());
+  QAccessibleInterface* iface = Accessible(field);
+  QCOMPARE(iface->text(QAccessible::Name), name);
+  QCOMPARE(iface->role(), QAccessible::EditableText);
+  QVERIFY(iface->relations(QAccessible::Label).isEmpty());
+  QAccessibleTextInterface* text = iface->textInterface();
+  QVERIFY(text);
+  QCOMPARE(text->text(0, text->characterCount()), field->text());
+  int start = -1, end = -1;
+  text->attributes(text->characterCount() - 1, &start, &end);
+  QCOMPARE(start, 0);
+  QCOMPARE(end, text->characterCount());
+  // The word at the caret after the last character is the last word.
+  QCOMPARE(text->textAtOffset(-1, QAccessible::WordBoundary, &start, &end), field->text());
 }
 
 void frmMandelbrotTest::plotAreaIsAGraphicDescribedAfterEachRun_data() {
@@ -779,7 +795,8 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   watcher.start();
   RunWithEnter();
 
-  QCOMPARE(title, kCaption);
+  // The title says what runs, before the window's caption.
+  QCOMPARE(title, QStringLiteral("Вычисление орбиты — ") + kCaption);
   QCOMPARE(label, QStringLiteral("Вычисление…"));
   QCOMPARE(cancelText, QStringLiteral("Отмена"));
   QVERIFY(progressed > 0 && progressed < 1000);
