@@ -20,13 +20,10 @@ double PlainStepLoop(double n, double x1, double x2, double q1, double q2) {
 
 void RegisterPlainStep(double n) {
   const std::string name = "BM_PlainStep/c=-1.9/N:" + std::to_string(static_cast<long long>(n));
-  benchmark::RegisterBenchmark(name.c_str(),
-                               [n](benchmark::State& state) {
-                                 for (auto _ : state)
-                                   benchmark::DoNotOptimize(PlainStepLoop(n, 0, 0, -1.9, 0));
-                                 CountIterations(state, n);
-                               })
-      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name.c_str(), [n](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(PlainStepLoop(n, 0, 0, -1.9, 0));
+    CountIterations(state, n);
+  })->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace bench

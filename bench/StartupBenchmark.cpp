@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  for (const auto& [name, path] : {std::pair{"BM_Start/program", argv[1]},
-                                   std::pair{"BM_Start/BareDialog", argv[2]}}) {
+  for (const auto& [name, path] :
+       {std::pair{"BM_Start/program", argv[1]}, std::pair{"BM_Start/BareDialog", argv[2]}}) {
     benchmark::RegisterBenchmark(name, BM_Start, std::string(path))
         ->UseManualTime()
         ->Iterations(1)

@@ -52,8 +52,8 @@ std::int64_t DrawCovered(PeriodRecord<Fractional, S>& record, Orbit& orbit, doub
 // I - 1, where the run was asked last. Gives nothing, and changes nothing, when the orbit does
 // not return within `multiple` steps.
 template <bool Fractional, CoverSurface S, RunMonitor M>
-std::optional<RunOutcome> DrawRecordedCycle(Orbit& orbit, double I, double N, S& surface, M& monitor,
-                                        std::int64_t multiple, RecordSizes sizes) {
+std::optional<RunOutcome> DrawRecordedCycle(Orbit& orbit, double I, double N, S& surface,
+                                            M& monitor, std::int64_t multiple, RecordSizes sizes) {
   using Status = RunOutcome::Status;
   PeriodRecord<Fractional, S> record(orbit, multiple, surface, sizes,
                                      [&] { return monitor.Continue(I - 1, N); });

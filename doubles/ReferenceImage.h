@@ -53,13 +53,13 @@ class ReferenceImage : public UserMapping {
   void Line(float x1, float y1, float x2, float y2, calc::Stroke stroke) {
     const QLineF device = ToDevice(x1, y1, x2, y2, image_.size());
     const QRgb rgb = plot::RgbOf(stroke);
-    plot::raster::RasteriseSegment(
-        device.x1(), device.y1(), device.x2(), device.y2(), image_.width(), image_.height(),
-        [&](int column, plot::raster::RowRun rows) {
-          for (int row = rows.first; row <= rows.last; ++row) {
-            reinterpret_cast<QRgb*>(image_.scanLine(row))[column] = rgb;
-          }
-        });
+    plot::raster::RasteriseSegment(device.x1(), device.y1(), device.x2(), device.y2(),
+                                   image_.width(), image_.height(),
+                                   [&](int column, plot::raster::RowRun rows) {
+                                     for (int row = rows.first; row <= rows.last; ++row) {
+                                       reinterpret_cast<QRgb*>(image_.scanLine(row))[column] = rgb;
+                                     }
+                                   });
   }
 
   const QImage& Image() const { return image_; }

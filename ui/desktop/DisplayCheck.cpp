@@ -83,8 +83,8 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
   }
   for (const HeldMessage& earlier : held) {
     if (!SaysUnreachable(earlier.text)) continue;
-    const bool none = qEnvironmentVariableIsEmpty("DISPLAY") &&
-                      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool none =
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const std::string line =
         "mandelbrot-model: " +
         (none ? std::string("нет графического сеанса: DISPLAY и WAYLAND_DISPLAY не заданы")

@@ -16,9 +16,7 @@ constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullSc
 }  // namespace
 
 FixedWindowSize::FixedWindowSize(QWidget* window)
-    : QObject(window),
-      window_(window),
-      placedByWindowManager_(OnX11()) {
+    : QObject(window), window_(window), placedByWindowManager_(OnX11()) {
   window_->installEventFilter(this);
   askTimer_.setSingleShot(true);
   askTimer_.setInterval(kAskEveryMs);
