@@ -5,7 +5,6 @@
 #include <QProgressBar>
 #include <QWidget>
 #include <algorithm>
-#include <utility>
 
 #include "Accessibility.h"
 #include "Platform.h"
@@ -20,8 +19,8 @@ constexpr int kSteps = 1000;
 
 }  // namespace
 
-RunProgress::RunProgress(QWidget* window, QWidget* plot, QString caption)
-    : window_(window), plot_(plot), caption_(std::move(caption)), busyCursor_(BusyCursorAllowed()) {
+RunProgress::RunProgress(QWidget* window, QWidget* plot)
+    : window_(window), plot_(plot), busyCursor_(BusyCursorAllowed()) {
   if (busyCursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
   clock_.start();
 }
@@ -46,14 +45,15 @@ bool RunProgress::Continue(double i, double n) {
         QCoreApplication::translate("RunProgress", "Вычисление…"),
         QCoreApplication::translate("RunProgress", "Отмена"), 0, kSteps, window_);
     dialog_->setObjectName(QStringLiteral("progressDialog"));
-    // The title says what runs, and a screen reader says it first as the dialog shows.
-    dialog_->setWindowTitle(
-        QCoreApplication::translate("RunProgress", "Вычисление орбиты — %1").arg(caption_));
+    // The title says what runs, and a screen reader says it first as the dialog shows. It is
+    // shorter than the window's caption, so that the title bar holds it whole at the window's
+    // width, whichever draws it.
+    dialog_->setWindowTitle(QCoreApplication::translate("RunProgress", "Вычисление орбиты"));
     auto* bar = new QProgressBar(dialog_.get());
     bar->setAccessibleName(QCoreApplication::translate("RunProgress", "Ход вычисления"));
     dialog_->setBar(bar);
     dialog_->setRange(0, kSteps);
-    // The title bar carries the window's caption and boxes, which the window's width holds whole.
+    // The title bar carries the title and boxes, which the window's width holds whole.
     // The size is fixed, as the window's is: a dialog that grows (maximised, or made full screen
     // by a kiosk) would push its bar and «Отмена» off the screen.
     dialog_->setFixedSize(std::max(dialog_->sizeHint().width(), window_->width()),

@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QProgressDialog>
-#include <QString>
 #include <memory>
 
 class QWidget;
@@ -20,7 +19,7 @@ namespace ui {
 class RunProgress {
  public:
   // `window` is blocked while the dialog shows; `plot` is repainted as the run goes on.
-  RunProgress(QWidget* window, QWidget* plot, QString caption);
+  RunProgress(QWidget* window, QWidget* plot);
   ~RunProgress();
 
   RunProgress(const RunProgress&) = delete;
@@ -42,7 +41,6 @@ class RunProgress {
  private:
   QWidget* window_;
   QWidget* plot_;
-  QString caption_;
   bool busyCursor_;
   QElapsedTimer clock_;
   qint64 answeredAt_ = 0;

@@ -266,7 +266,7 @@ void frmMandelbrot::cmdCalc_Click() {
   // this one, on the same plot.
   if (running_) return;
   const QScopedValueRollback<bool> running(running_, true);
-  RunProgress progress(this, pctGraph, windowTitle());
+  RunProgress progress(this, pctGraph);
   const calc::RunInputs inputs = Inputs();
   const calc::RunOutcome outcome = calc::Calculate(inputs, *pctGraph, progress);
   // The run refreshes the area only before it draws; this shows what it drew.

@@ -163,7 +163,7 @@ def main():
     listen()
     start = len(heard)
     key("Return")
-    hear(r"^Вычисление орбиты — Модель Б\.Мандельброта dialog", "as the progress dialog shows",
+    hear(r"^Вычисление орбиты dialog", "as the progress dialog shows",
          start)
     hear(r"^Отмена push button", "for the dialog's button", start)
     # Orca's own command (where am I) is not taken as «Отмена»: the run goes on, and only

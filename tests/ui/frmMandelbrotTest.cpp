@@ -795,8 +795,8 @@ void frmMandelbrotTest::longRunShowsProgressAndCanBeCancelled() {
   watcher.start();
   RunWithEnter();
 
-  // The title says what runs, before the window's caption.
-  QCOMPARE(title, QStringLiteral("Вычисление орбиты — ") + kCaption);
+  // The title says what runs.
+  QCOMPARE(title, QStringLiteral("Вычисление орбиты"));
   QCOMPARE(label, QStringLiteral("Вычисление…"));
   QCOMPARE(cancelText, QStringLiteral("Отмена"));
   QVERIFY(progressed > 0 && progressed < 1000);
