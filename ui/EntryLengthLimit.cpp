@@ -45,7 +45,7 @@ void EntryLengthLimit::Refuse() {
   QWidget* window = field_->window();
   if (window->findChild<QMessageBox*>(QStringLiteral("msgEntryTooLong"))) return;
   ShowWarning(
-      window, QStringLiteral("msgEntryTooLong"),
+      window, QStringLiteral("msgEntryTooLong"), tr("Текст не помещается"),
       tr("Слишком длинный текст: в поле «%1» помещается не более %2 знаков. Поле не изменено.")
           .arg(field_->accessibleName(), CountText(kMaxLength)));
 }

@@ -7,9 +7,9 @@
 
 namespace ui {
 
-QMessageBox* ShowWarning(QWidget* window, const QString& objectName, const QString& text) {
-  auto* box =
-      new QMessageBox(QMessageBox::Warning, window->windowTitle(), text, QMessageBox::Ok, window);
+QMessageBox* ShowWarning(QWidget* window, const QString& objectName, const QString& title,
+                         const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
   box->setObjectName(objectName);
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);

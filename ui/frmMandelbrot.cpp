@@ -321,7 +321,7 @@ void frmMandelbrot::ReportFailure(const calc::RunOutcome& outcome) {
   field->setFocus(Qt::OtherFocusReason);
   field->selectAll();
 
-  ShowWarning(this, QStringLiteral("msgRunFailure"), text);
+  ShowWarning(this, QStringLiteral("msgRunFailure"), tr("Вычисление не начато"), text);
 }
 
 }  // namespace ui

@@ -120,6 +120,7 @@ void EntryLengthTest::ExpectNotice(QLineEdit* field) {
   QCOMPARE(box->text(), QStringLiteral("Слишком длинный текст: в поле «%1» помещается не более "
                                        "2\u00a0000 знаков. Поле не изменено.")
                             .arg(field->accessibleName()));
+  QCOMPARE(box->windowTitle(), QStringLiteral("Текст не помещается"));
   QCOMPARE(box->icon(), QMessageBox::Warning);
   QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
   QTRY_VERIFY(!box);

@@ -147,6 +147,7 @@ def main():
     type_text("0")
     press("Return", r"Количество итераций должно быть числом, отличным от нуля",
           "for a zero count")
+    hear(r"^alert Вычисление не начато", "for the message's title", start)
     press("Return", r"^Количество итераций text", "as the message goes")
     print("bad entry: " + transcript(start), flush=True)
 

@@ -712,7 +712,7 @@ void frmMandelbrotTest::preparationFailureIsReported() {
   QVERIFY(box);
   QTRY_VERIFY(box->isVisible());
   QCOMPARE(box->text(), message);
-  QCOMPARE(box->windowTitle(), kCaption);
+  QCOMPARE(box->windowTitle(), QStringLiteral("Вычисление не начато"));
   QCOMPARE(box->icon(), QMessageBox::Warning);
   QCOMPARE(Plot(), earlier);
 
