@@ -44,6 +44,24 @@ QString WithDigitsZeroed(QStringView s, const QLocale& locale) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData()), text.size());
 }
 
+// The exponent that an «e» or «E» at `i` begins, with its sign and clamped; 0 where none stands
+// there. An «e» with no digits after it is an exponent of 0.
+std::int64_t ExponentAt(QStringView s, qsizetype i) {
+  const qsizetype n = s.size();
+  if (i >= n || (s[i] != u'e' && s[i] != u'E')) return 0;
+  ++i;
+  bool negative = false;
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  std::int64_t exponent = 0;
+  for (; i < n && IsDigit(s[i]); ++i) {
+    if (exponent < kExponentClamp) exponent = exponent * 10 + (s[i].unicode() - u'0');
+  }
+  return negative ? -exponent : exponent;
+}
+
 }  // namespace
 
 std::optional<double> LeadingNumber(QStringView s) {
@@ -87,19 +105,7 @@ std::optional<double> LeadingNumber(QStringView s) {
     }
   }
   if (!anyDigit) return 0.0;
-  if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-    qsizetype j = i + 1;
-    bool negativeExponent = false;
-    if (j < n && (s[j] == u'+' || s[j] == u'-')) {
-      negativeExponent = s[j] == u'-';
-      ++j;
-    }
-    std::int64_t exponent = 0;
-    for (; j < n && IsDigit(s[j]); ++j) {
-      if (exponent < kExponentClamp) exponent = exponent * 10 + (s[j].unicode() - u'0');
-    }
-    magnitude += negativeExponent ? -exponent : exponent;
-  }
+  magnitude += ExponentAt(s, i);
   const double zero = negative ? -0.0 : 0.0;
   if (digits.empty() || magnitude <= kUnderflowMagnitude) return zero;
   if (magnitude >= kOverflowMagnitude) return std::nullopt;
