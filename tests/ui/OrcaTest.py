@@ -107,7 +107,7 @@ def main():
     # Tab through the window, in its focus order and back to the start.
     for pattern in [r"^Начальное значение, мнимая часть text",
                     r"^Параметр, мнимая часть text", r"^Параметр, действительная часть text",
-                    r"^Количество итераций text", r"^Вычислить push button",
+                    r"^Количество итераций text", r"^Вычислить (push )?button",
                     r"^Отображать только дробную часть check box not checked",
                     r"^Начальное значение, действительная часть text"]:
         press("Tab", pattern, "after Tab")
@@ -134,11 +134,13 @@ def main():
                 press(keys, answer, "after %s in %s" % (keys, name))
         press("Home shift+End", "^%s$" % re.escape(value), "for the whole line of " + name)
         print("words in %s: %s" % (name, transcript(start)), flush=True)
-    press("Tab", r"^Вычислить push button", "after Tab to the button")
+    press("Tab", r"^Вычислить (push )?button", "after Tab to the button")
 
     # A run: its result is spoken, although the keyboard stays on the button.
     start = len(heard)
-    press("Return", r"notification Нарисовано итераций: 10\.", "for a run")
+    # Orca 43 on Qt 6.4 speaks the window's notification as such; a later Orca speaks Qt 6.8's
+    # announcement as its text alone. Buttons are «push button» in the one, «button» in the other.
+    press("Return", r"(notification )?Нарисовано итераций: 10\.", "for a run")
     print("run: " + transcript(start), flush=True)
 
     # A bad entry: the message is read at once, and the keyboard goes back to the entry.
@@ -166,13 +168,14 @@ def main():
     key("Return")
     hear(r"^Вычисление орбиты dialog", "as the progress dialog shows",
          start)
-    hear(r"^Отмена push button", "for the dialog's button", start)
+    hear(r"^Отмена (push )?button", "for the dialog's button", start)
     # Orca's own command (where am I) is not taken as «Отмена»: the run goes on, and only
     # Escape ends it.
     press("KP_Enter", r"Отмена", "for where am I")
-    if any("notification" in said for said in heard[start:]):
+    ended = re.compile(r"Нарисовано итераций|Вычисление отменено")
+    if any(ended.search(said) for said in heard[start:]):
         fail("the run ended before Escape: " + transcript(start))
-    press("Escape", r"notification Вычисление отменено, нарисовано итераций: [\d\u00a0]+\.",
+    press("Escape", r"(notification )?Вычисление отменено, нарисовано итераций: [\d\u00a0]+\.",
           "as the long run is cancelled")
     print("long run: " + transcript(start), flush=True)
     print("PASS", flush=True)
