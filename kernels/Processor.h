@@ -95,7 +95,7 @@ inline constexpr bool kHasPlotPoint = true;
 // second in the high one, both viewed and converted together, without a branch: in the plain
 // view a value beyond single precision becomes NaN by a mask.
 template <bool Fractional, FloorBy floorBy>
-[[gnu::always_inline]] inline __m128 PlotLanes(__m128d both, PlottedPoint& plotted) {
+[[gnu::always_inline]] inline __m128 ViewLanes(__m128d both) {
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
   __m128d viewed = both;
   if constexpr (Fractional) {
@@ -105,7 +105,13 @@ template <bool Fractional, FloorBy floorBy>
     viewed = _mm_or_pd(
         both, _mm_cmpgt_pd(magnitude, _mm_set1_pd(double{std::numeric_limits<float>::max()})));
   }
-  const __m128 converted = _mm_cvtpd_ps(viewed);
+  return _mm_cvtpd_ps(viewed);
+}
+
+// The same, stored at `plotted`.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline __m128 PlotLanes(__m128d both, PlottedPoint& plotted) {
+  const __m128 converted = ViewLanes<Fractional, floorBy>(both);
   _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), converted);
   return converted;
 }
