@@ -8,6 +8,7 @@
 // kernels/CMakeLists.txt.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "Dispatch.h"
@@ -40,6 +41,18 @@ struct BlockSteps {
   PlottedPoint* points;
   std::int64_t k = 0;  // the steps done
   kernels::PointRange range;
+
+  // Where the loop's plotted values follow its chain from memory, the pairs of steps they lag
+  // behind: far enough that the states are long stored when they are read, near enough that
+  // they are still in the nearest cache. A power of two.
+  static constexpr std::ptrdiff_t kLag = 32;
+
+  // Whether a stretch takes its range along the way: where the loop does (kRangeInLoop), and
+  // where the plotted values follow the chain from memory, which leaves the registers free for
+  // it. Elsewhere the stretch takes it in a pass over its points at its end.
+  template <bool Checked>
+  static constexpr bool kRangeAlong = kernels::kRangeInLoop ||
+                                      (kernels::kHasUncheckedStep && !Checked);
 
   // The steps up to `until`, in pairs where the loop takes them so; where the orbit is far from
   // overflow, without the test for it (kernels/UncheckedStep.h), unless the stretch overflows.
@@ -74,20 +87,33 @@ struct BlockSteps {
     kernels::PointRange r = range;
     PlottedPoint* p = points + k;
     PlottedPoint* const end = points + until;
-    if constexpr (kernels::kAdvancesInPairs) {
-      for (; end - p >= 2; p += 2) {
-        if constexpr (Checked) {
-          kernels::AdvanceTwo<Fractional, floorBy>(x, c, p, r);
-        } else {
-          kernels::Carried first;
-          kernels::AdvanceTwoKeeping<Fractional, floorBy, false>(x, c, p, r, first);
+    if constexpr (kernels::kHasUncheckedStep && !Checked) {
+      // As in WatchSteps: the chain runs ahead, the plotted values follow from memory.
+      alignas(16) double ring[kLag][4];
+      PlottedPoint* const start = p;
+      std::ptrdiff_t stepped = 0;
+      for (; end - p >= 2; p += 2, ++stepped) {
+        double* const two = ring[stepped & (kLag - 1)];
+        if (stepped >= kLag) {
+          kernels::PlotStoredTwo<Fractional, floorBy>(two, start + 2 * (stepped - kLag), r);
         }
+        kernels::StepUnchecked(x, c);
+        kernels::StoreState(x, two);
+        kernels::StepUnchecked(x, c);
+        kernels::StoreState(x, two + 2);
       }
+      for (std::ptrdiff_t taken = std::max<std::ptrdiff_t>(stepped - kLag, 0); taken < stepped;
+           ++taken) {
+        kernels::PlotStoredTwo<Fractional, floorBy>(ring[taken & (kLag - 1)], start + 2 * taken, r);
+      }
+    } else if constexpr (kernels::kAdvancesInPairs) {
+      for (; end - p >= 2; p += 2) kernels::AdvanceTwo<Fractional, floorBy>(x, c, p, r);
     }
     for (; p != end; ++p) {
       Step<Checked>(x, c, *p);
-      if constexpr (kernels::kRangeInLoop) r.Add(*p);
+      if constexpr (kRangeAlong<Checked>) r.Add(*p);
     }
+    if constexpr (!kRangeAlong<Checked>) r.AddAll(points + k, until - k);
     point = x;
     range = r;
     k = until;
@@ -127,6 +153,26 @@ struct BlockSteps {
 
   enum class Watched { Done, Found, Overflowed };
 
+  // The search's look at the two states stored at `two`, after iterations `at` and at + 1, of an
+  // unchecked stretch: 0 where it goes on, else 1 or 2 for the state it stops at, `watched` then
+  // saying why.
+  [[gnu::noinline]] static int LookAtStored(const double* two, std::int64_t at,
+                                            RepeatSearch& search, Watched& watched) {
+    for (int i = 0; i < 2; ++i) {
+      const double x1 = two[2 * i];
+      const double x2 = two[2 * i + 1];
+      if (kernels::FiniteOnes(x1, x2) != 3) {
+        watched = Watched::Overflowed;
+        return i + 1;
+      }
+      if (search.Look(at + i, x1, x2)) {
+        watched = Watched::Found;
+        return i + 1;
+      }
+    }
+    return 0;
+  }
+
   // The steps of WatchPart, each tested for overflow where `Checked`; unchecked, the stretch
   // ends as Overflowed at a state that is not finite, where the search looks or at its end, and
   // the search looks at finite states alone, which it may look at again. A return found at the
@@ -154,7 +200,49 @@ struct BlockSteps {
       watched = Watched::Found;
       return true;
     };
-    if constexpr (kernels::kAdvancesInPairs) {
+    if constexpr (kernels::kHasUncheckedStep && !Checked) {
+      // The chain alone runs ahead: each pair of states is stored as it comes, and its plotted
+      // values, range and test are taken kLag pairs later from memory, beside the chain but not
+      // waiting on it. A return found there takes the loop back to the state that returned, the
+      // states after it stepped for nothing.
+      alignas(16) double ring[kLag][4];
+      PlottedPoint* const start = p;
+      std::ptrdiff_t taken = 0;  // pairs whose plotted values are taken
+      // Takes pair `taken`; true when the loop stops at one of its states, x and p then set to it.
+      // The rare case is out of line, so that the loop's values stay in registers.
+      const auto take = [&](kernels::Carried& state, PlottedPoint*& next) [[gnu::always_inline]] {
+        const double* const two = ring[taken & (kLag - 1)];
+        PlottedPoint* const q = start + 2 * taken;
+        ++taken;
+        kernels::PlotStoredTwo<Fractional, floorBy>(two, q, r);
+        if (kernels::HitStoredTwo(two, test) == 0) [[likely]]
+          return false;
+        const int stop = LookAtStored(two, before + (q - points) + 1, search, watched);
+        test = kernels::MakeMarkTest(search.SavedX1(), search.Mask());
+        if (stop == 0) return false;
+        state = kernels::LoadState(two + 2 * (stop - 1));
+        next = q + stop;
+        return true;
+      };
+      bool stopped = false;
+      for (std::ptrdiff_t stepped = 0; end - p >= 2; p += 2, ++stepped) {
+        double* const two = ring[stepped & (kLag - 1)];
+        if (stepped >= kLag && take(x, p)) {
+          stopped = true;
+          break;
+        }
+        kernels::StepUnchecked(x, c);
+        kernels::StoreState(x, two);
+        kernels::StepUnchecked(x, c);
+        kernels::StoreState(x, two + 2);
+      }
+      if (!stopped) {
+        const std::ptrdiff_t stepped = (p - start) / 2;
+        while (taken < stepped) {
+          if (take(x, p)) break;
+        }
+      }
+    } else if constexpr (kernels::kAdvancesInPairs) {
       for (; end - p >= 2; p += 2) {
         kernels::Carried first;
         kernels::AdvanceTwoKeeping<Fractional, floorBy, Checked>(x, c, p, r, first);
@@ -175,7 +263,7 @@ struct BlockSteps {
     }
     for (; watched == Watched::Done && p != end;) {
       Step<Checked>(x, c, *p);
-      if constexpr (kernels::kRangeInLoop) r.Add(*p);
+      if constexpr (kRangeAlong<Checked>) r.Add(*p);
       ++p;
       if (kernels::Hit(x, test) != 0) [[unlikely]] {
         look(x, before + (p - points));
@@ -186,6 +274,7 @@ struct BlockSteps {
         kernels::FiniteOnes(kernels::First(x), kernels::Second(x)) != 3) {
       watched = Watched::Overflowed;
     }
+    if constexpr (!kRangeAlong<Checked>) r.AddAll(points + k, (p - points) - k);
     point = x;
     range = r;
     k = p - points;
@@ -195,9 +284,10 @@ struct BlockSteps {
 
 // Up to `count` iterations from iteration `firstIteration` on, their plotted points stored one
 // after the other and their range taken into `range`; returns the iterations done, fewer than
-// `count` when `Watch` and the orbit is found to repeat (search.Period() then says how). The
-// range is taken in along the way, where it costs two instructions per two points beside the
-// orbit's chain, rather than in a second pass over the points; so is the search's test.
+// `count` when `Watch` and the orbit is found to repeat (search.Period() then says how). Where
+// the orbit is far from overflow, the loop carries the chain alone and takes the plotted values,
+// the range and the search's test from the states it stored a few dozen steps before, so that
+// none of it waits on the chain; elsewhere they are taken step by step.
 template <bool Fractional, FloorBy floorBy, bool Watch>
 [[gnu::always_inline]] inline std::int64_t FillSteps(Orbit& orbit, PlottedPoint* points,
                                                      std::int64_t count, double firstIteration,
@@ -208,7 +298,7 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
   if (!HasIterated(orbit)) {
     // The first iteration, whose kept components are those of no point.
     Advance<Fractional, floorBy>(orbit, points[0]);
-    if constexpr (kernels::kRangeInLoop) steps.range.Add(points[0]);
+    steps.range.Add(points[0]);
     steps.k = 1;
   }
   steps.point = kernels::Carry(orbit.X1, orbit.X2);
@@ -219,9 +309,6 @@ template <bool Fractional, FloorBy floorBy, bool Watch>
     steps.StepTo(count);
   }
   const std::int64_t k = steps.k;
-  if constexpr (!kernels::kRangeInLoop) {
-    steps.range.AddAll(points, k);
-  }
   orbit.X1 = orbit.NextX1 = kernels::First(steps.point);
   orbit.X2 = orbit.NextX2 = kernels::Second(steps.point);
   taken = steps.range.Range();

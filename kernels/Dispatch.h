@@ -34,7 +34,7 @@ struct Compiled<Loop, R(Args...)> {
     return Loop::template Body<FloorBy::Instruction>(static_cast<Args&&>(args)...);
   }
   [[gnu::noinline]] KERNELS_VEX_TARGET static R Vex(Args... args) {
-    return Loop::template Body<FloorBy::Instruction>(static_cast<Args&&>(args)...);
+    return Loop::template Body<FloorBy::VexInstruction>(static_cast<Args&&>(args)...);
   }
 };
 

@@ -34,11 +34,26 @@
 namespace kernels {
 
 // How the fractional parts are found in the run's loop: by arithmetic, which every processor
-// runs, or by the rounding instruction of SSE4.1, which is faster, where the processor has it.
-// Both give x - floor(x) exactly.
-enum class FloorBy { Arithmetic, Instruction };
+// runs, or by the rounding instruction of SSE4.1, which is faster, where the processor has it,
+// in the older encoding or in the VEX one (KERNELS_VEX_TARGET). All give x - floor(x) exactly.
+enum class FloorBy { Arithmetic, Instruction, VexInstruction };
 
 #if KERNELS_SSE2
+
+// The rounding instruction itself, in the encoding `floorBy` names, rounding toward minus
+// infinity as _mm_floor_pd does. Written as the instruction, it goes inline into any loop: the
+// intrinsic's function, compiled for SSE4.1 alone, is not always inlined into the loops compiled
+// for other targets, where a call per step costs more than the step.
+template <FloorBy floorBy>
+[[gnu::always_inline]] inline __m128d FloorByInstruction(__m128d x) {
+  __m128d floor;
+  if constexpr (floorBy == FloorBy::VexInstruction) {
+    asm("vroundpd $1, %1, %0" : "=x"(floor) : "x"(x));
+  } else {
+    asm("roundpd $1, %1, %0" : "=x"(floor) : "x"(x));
+  }
+  return floor;
+}
 
 // x - floor(x) in double precision for both lanes of `x`, whose magnitudes are `magnitude`,
 // without a library call or a branch on the values. Below 2^52, adding and taking away 2^52 with
@@ -46,15 +61,11 @@ enum class FloorBy { Arithmetic, Instruction };
 // less. From 2^52 on every double is a whole number, whose fractional part is 0, so such lanes
 // are worked on as 0. Adding x - x at the end turns the result into NaN for an infinite or NaN x,
 // and -0 (the part of -0) into 0, as x - floor(x) gives.
-// Not forced inline: the compiler inlines it into a KERNELS_ROUNDING_TARGET function only, and
-// calls it from anywhere else.
-KERNELS_ROUNDING_TARGET inline __m128d FloorByInstruction(__m128d x) {
-  return _mm_floor_pd(x);
-}
-
 template <FloorBy floorBy>
 [[gnu::always_inline]] inline __m128d FractionalParts(__m128d x, __m128d magnitude) {
-  if constexpr (floorBy == FloorBy::Instruction) return _mm_sub_pd(x, FloorByInstruction(x));
+  if constexpr (floorBy != FloorBy::Arithmetic) {
+    return _mm_sub_pd(x, FloorByInstruction<floorBy>(x));
+  }
   const __m128d wholeFrom = _mm_set1_pd(0x1p52);
   const __m128d inRange = _mm_and_pd(x, _mm_cmplt_pd(magnitude, wholeFrom));
   const __m128d shift = _mm_or_pd(_mm_and_pd(inRange, _mm_set1_pd(-0.0)), wholeFrom);
@@ -95,7 +106,7 @@ inline constexpr bool kHasPlotPoint = true;
 // second in the high one, both viewed and converted together, without a branch: in the plain
 // view a value beyond single precision becomes NaN by a mask.
 template <bool Fractional, FloorBy floorBy>
-[[gnu::always_inline]] inline __m128 PlotLanes(__m128d both, PlottedPoint& plotted) {
+[[gnu::always_inline]] inline __m128 ViewLanes(__m128d both) {
   const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), both);
   __m128d viewed = both;
   if constexpr (Fractional) {
@@ -105,7 +116,13 @@ template <bool Fractional, FloorBy floorBy>
     viewed = _mm_or_pd(
         both, _mm_cmpgt_pd(magnitude, _mm_set1_pd(double{std::numeric_limits<float>::max()})));
   }
-  const __m128 converted = _mm_cvtpd_ps(viewed);
+  return _mm_cvtpd_ps(viewed);
+}
+
+// The same, stored at `plotted`.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline __m128 PlotLanes(__m128d both, PlottedPoint& plotted) {
+  const __m128 converted = ViewLanes<Fractional, floorBy>(both);
   _mm_storel_pi(reinterpret_cast<__m64*>(&plotted), converted);
   return converted;
 }

@@ -66,6 +66,35 @@ template <bool Fractional, FloorBy floorBy, bool Checked = true>
   range.AddTwo(_mm_movelh_ps(one, other));
 }
 
+// A state kept in memory as the loop's step leaves it, its components one after the other at
+// `state`, by two stores that take nothing from the vector unit beside the chain.
+[[gnu::always_inline]] inline void StoreState(const Carried& point, double* state) {
+  _mm_store_sd(state, point.first);
+  _mm_store_sd(state + 1, point.second);
+}
+
+[[gnu::always_inline]] inline Carried LoadState(const double* state) {
+  return Carry(state[0], state[1]);
+}
+
+// The plotted values of two finite states stored by StoreState at `two`, stored at plotted[0]
+// and plotted[1], and taken into `range`.
+template <bool Fractional, FloorBy floorBy>
+[[gnu::always_inline]] inline void PlotStoredTwo(const double* two, PlottedPoint* plotted,
+                                                 PointRange& range) {
+  const __m128 both = _mm_movelh_ps(ViewLanes<Fractional, floorBy>(_mm_load_pd(two)),
+                                    ViewLanes<Fractional, floorBy>(_mm_load_pd(two + 2)));
+  _mm_storeu_ps(&plotted->first, both);
+  range.AddTwo(both);
+}
+
+// As HitEither, for two states stored by StoreState at `two`.
+[[gnu::always_inline]] inline int HitStoredTwo(const double* two, const MarkTest& test) {
+  const __m128d a = _mm_load_pd(two);
+  const __m128d b = _mm_load_pd(two + 2);
+  return HitEither({a, a}, {b, b}, test);
+}
+
 #else
 
 struct MarkTest {
@@ -91,6 +120,11 @@ struct MarkTest {
 template <bool Fractional, FloorBy, bool Checked = true>
 void AdvanceTwoKeeping(Carried& point, const Carried& parameter, PlottedPoint* two,
                        PointRange& range, Carried& first);
+void StoreState(const Carried& point, double* state);
+Carried LoadState(const double* state);
+template <bool Fractional, FloorBy>
+void PlotStoredTwo(const double* two, PlottedPoint* plotted, PointRange& range);
+int HitStoredTwo(const double* two, const MarkTest& test);
 
 #endif
 

@@ -39,12 +39,21 @@ template <bool Fractional, FloorBy floorBy>
   return PlotLanes<Fractional, floorBy>(_mm_unpacklo_pd(point.first, point.second), plotted);
 }
 
+// The step alone: the new point, nothing plotted.
+[[gnu::always_inline]] inline void StepUnchecked(Carried& point, const Carried& parameter) {
+  const __m128d x1 = point.first;
+  const __m128d x2 = point.second;
+  point.first = _mm_add_sd(_mm_sub_sd(_mm_mul_sd(x1, x1), _mm_mul_sd(x2, x2)), parameter.first);
+  point.second = _mm_add_sd(_mm_mul_sd(_mm_mul_sd(_mm_set_sd(2), x1), x2), parameter.second);
+}
+
 #else
 
 // The plain forms test every step.
 inline constexpr bool kHasUncheckedStep = false;
 template <bool Fractional, FloorBy>
 void AdvanceUnchecked(Carried& point, const Carried& parameter, PlottedPoint& plotted);
+void StepUnchecked(Carried& point, const Carried& parameter);
 
 #endif
 

@@ -483,7 +483,8 @@ TEST(CalculationRunInBlocks, MonitorIsAskedAtTheSameIterations) {
 // The run's block loop, which leaves out the test for overflow while the orbit is far from it and
 // takes a stretch again where it overflowed, against the plain step, point by point, across the
 // iterations where orbits escape and their components are kept: with and without the search,
-// in blocks of several lengths, in both views.
+// in blocks of several lengths (shorter and longer than the stretch by which the plotted values
+// follow the chain), in both views; each block's range holds every point of it.
 TEST(CalculationRunInBlocks, StepsAsThePlainStepAcrossOverflow) {
   struct Case {
     const char* name;
@@ -509,7 +510,7 @@ TEST(CalculationRunInBlocks, StepsAsThePlainStepAcrossOverflow) {
         }
       }
       for (const bool watch : {false, true}) {
-        for (const std::int64_t blockLength : {1, 7, 4096}) {
+        for (const std::int64_t blockLength : {1, 7, 131, 4096}) {
           SCOPED_TRACE(std::string(c.name) + (fractional ? ", fractional" : "") +
                        (watch ? ", searching" : "") + ", blocks of " + std::to_string(blockLength));
           const calc::detail::Fill fill = fractional
@@ -523,8 +524,20 @@ TEST(CalculationRunInBlocks, StepsAsThePlainStepAcrossOverflow) {
           std::int64_t done = 0;
           while (done < kIterations && search.Period() == 0) {
             kernels::PlottedRange range;
-            done += fill(orbit, points.data() + done, std::min(blockLength, kIterations - done),
-                         static_cast<double>(done + 1), search, range);
+            const std::int64_t block =
+                fill(orbit, points.data() + done, std::min(blockLength, kIterations - done),
+                     static_cast<double>(done + 1), search, range);
+            // NaN values are in no range.
+            const auto within = [](float v, float low, float high) {
+              return v != v || (low <= v && v <= high);
+            };
+            for (std::int64_t i = done; i < done + block; ++i) {
+              const PlottedPoint& p = points[static_cast<std::size_t>(i)];
+              ASSERT_TRUE(within(p.first, range.low.first, range.high.first) &&
+                          within(p.second, range.low.second, range.high.second))
+                  << "iteration " << i + 1 << " outside its block's range";
+            }
+            done += block;
           }
           ASSERT_GT(done, 0);
           // The same bits, or NaN for both: the loop's NaN need not be the plain step's one.
