@@ -197,8 +197,8 @@ def parts_of(sources, map_file, files):
     """For each shipped file NAME=PE, the parts it holds: {name: {part name: [source files]}};
     fails on a source file whose notice no part covers."""
     result, unknown = {}, []
-    for spec in files:
-        name, pe = spec.split("=", 1)
+    for entry in files:
+        name, pe = entry.split("=", 1)
         held = result.setdefault(name, {})
         paths = [(path, None) for path in sorted(line_table_files(pe))]
         if not any(sources.kind(path) == "gcc" for path, _ in paths):
